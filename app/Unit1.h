@@ -1,0 +1,120 @@
+// The main window: owns the controls, the serial component and the timer,
+// and wires their events to the handlers. Decisions live in the plain C++
+// modules it calls.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "app/platform_text.h"
+#include "decoder/decoder_host.h"
+#include "decoder/report_decoder.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QCloseEvent;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class LogView;
+class TComm32;
+
+struct WindowOptions {
+  std::filesystem::path logDirectory = DefaultLogDirectory();
+  QString portPreset;  // presets Edit9 when not empty (--port)
+};
+
+class TForm1 : public QWidget, public decoder::DecoderHost {
+  Q_OBJECT
+
+ public:
+  explicit TForm1(WindowOptions options = {}, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  // Controls, by their designer names.
+  QLabel* Label1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  LogView* Memo1;
+  QLabel* Label2;
+  std::array<QLabel*, i18n::kInputCount> RelayLabels;  // Label3..10, 16..23
+  std::array<QLineEdit*, i18n::kInputCount> RelayEdits;  // Edit1..8, 13..20
+  QPushButton* Button3;
+  QGroupBox* GroupBox1;
+  QLabel* Label11;
+  QLineEdit* Edit9;
+  QLabel* Label12;
+  QLineEdit* Edit10;
+  QLabel* Label13;
+  QLineEdit* Edit11;
+  QLabel* Label14;
+  QLineEdit* Edit12;
+  QCheckBox* CheckBox1;
+  QGroupBox* RadioGroup1;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QRadioButton* RadioButton3;
+  QPlainTextEdit* Memo2;
+  QPushButton* Button4;
+  QTimer* Timer1;
+  TComm32* Comm321;
+
+  // Handlers; each runs through the error display's guard when wired.
+  void Button1Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void RadioButton1Click();
+  void RadioButton2Click();
+  void RadioButton3Click();
+  void Timer1Timer();
+  void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t length);
+  // Returns false when the operator chose to stay (the window stays open).
+  bool FormClose();
+
+  int Button4Tag() const { return button4Tag_; }
+  i18n::Language Language() const;
+  bool HasUnsavedLines() const { return unsavedLines_; }
+  const std::filesystem::path& LogDirectory() const {
+    return options_.logDirectory;
+  }
+  decoder::ReportDecoder& Decoder() { return decoder_; }
+
+  // Tests fix the clock; the default reads the system's.
+  void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
+
+  // DecoderHost
+  void AppendLogLine(std::string_view line) override;
+  i18n::Language CurrentLanguage() const override { return Language(); }
+  std::string RelayName(int input) const override;
+  std::string DateText() const override;
+  std::string TimeText() const override;
+  void TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,
+                       std::uint8_t b3) override;
+  void TraceBitByte(std::uint8_t value) override;
+  void TraceInputStates(const decoder::InputStates& states) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateControls();
+  void WireEvents();
+  void ApplyLanguage(i18n::Language language);
+  void AppendTraceLine(const std::string& line);
+  void SaveLog();  // SaveLogFile for the log view, at one clock reading
+
+  WindowOptions options_;
+  decoder::ReportDecoder decoder_;
+  std::function<ClockText()> clock_ = ClockTextNow;
+  int button4Tag_ = 0;
+  bool unsavedLines_ = false;
+  QButtonGroup* languageGroup_ = nullptr;
+};

@@ -1,0 +1,21 @@
+// Date and time texts in the user's formats, and the log folder.
+#pragma once
+
+#include <QString>
+#include <ctime>
+#include <filesystem>
+#include <string>
+
+// One clock reading as DateText (short date) and TimeText (long time).
+struct ClockText {
+  std::string date;
+  std::string time;
+};
+
+ClockText ClockTextAt(std::time_t moment);
+ClockText ClockTextNow();
+
+// "C:\kelmira\" on Windows; the folder kelmira in the user's home elsewhere.
+std::filesystem::path DefaultLogDirectory();
+// How the Save button names that folder: "C:\kelmira" or "~/kelmira".
+QString LogFolderCaption();

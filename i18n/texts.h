@@ -1,0 +1,143 @@
+// Every text of the three interface languages, UTF-8, one table per kind of
+// text, each indexed by Language. Several Russian texts start with the Latin
+// capital C (U+0043) and not the Cyrillic С (U+0421): they are written here
+// with an explicit "C" so that nobody "fixes" them by accident; stored log
+// files rely on those exact bytes.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace i18n {
+
+enum Language { lgLatvian = 0, lgRussian = 1, lgEnglish = 2 };
+
+inline constexpr int kLanguageCount = 3;
+inline constexpr int kInputCount = 16;
+
+template <typename T>
+using PerLanguage = std::array<T, kLanguageCount>;
+using Text = std::string_view;
+
+// --- Window prompts and captions -----------------------------------------
+
+inline constexpr PerLanguage<Text> StartPrompt = {
+    "Uzspiediet Start COM un palaidīsiet kontroles ierīci.",
+    "Нажмите Старт СОМ и запустите контрольное устройство",
+    "Press Start COM and will start the device of control.",
+};
+inline constexpr PerLanguage<Text> StopPrompt = {
+    "Uzspiediet Stop COM lai apturet cikl.",
+    "Нажмите Стоп СОМ для остаова контроля",
+    "Press Stop COM for stop.",
+};
+// Label1 opens with the Latvian start prompt followed by one blank.
+inline constexpr Text InitialLabel1 =
+    "Uzspiediet Start COM un palaidīsiet kontroles ierīci. ";
+
+// The captions a language switch rewrites, in the order they are set.
+struct Captions {
+  Text label2;
+  Text button1;
+  Text button2;
+  Text button3Prefix;  // followed by the log folder's display name
+  Text groupBox1;
+  Text label11;
+  Text label12;
+  Text label13;
+  Text label14;
+  Text checkBox1;
+};
+inline constexpr PerLanguage<Captions> CaptionTable = {{
+    {"Releju nosaukums", "Start COM", "Stop COM", "Saglabāt uz ",
+     "Uzstadišanas", "№COM port", "atrums", "Daudzums. Bit.",
+     "Autom saglab laiks sek.", "Auto saglabašana"},
+    {"Названия реле", "Старт СОМ", "Стоп СОМ", "Сохранить в ", "Установки",
+     "№СОМ порта", "скорость", "Кол. бит", "Время авто. сохр.",
+     "Авто сохранение"},
+    {"Names a relay", "Start COM", "Stop COM", "Save in ", "Options",
+     "#COM port", "Speed", "bit num.", "Auto save tim. sek.", "Auto save"},
+}};
+
+// Texts no language changes.
+inline constexpr Text RadioGroup1Caption =
+    "Valoda         Язык             Language";
+inline constexpr std::array<Text, kLanguageCount> LanguageButtonCaption = {
+    "Latviešu", "Русский", "English"};
+inline constexpr Text Button4Caption = "TEST LOG";
+inline constexpr Text Memo2InitialLine = "TEST";
+
+// --- Inputs ----------------------------------------------------------------
+
+// Caption of the label before each relay-name field, input 1 first.
+inline constexpr std::array<Text, kInputCount> RelayLabel = {
+    "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8",
+    "N9", "NA(10)", "NB(11)", "NC(12)", "ND(13)", "NE(14)", "NF(15)", "NG(16)"};
+inline constexpr std::array<Text, kInputCount> DefaultRelayName = {
+    "NDP2", "N1IP1", "1-3SP", "CDP2", "5SP",           "2-4SP", "COS", "6 SP",
+    "KI",   "NOS",   "CVOSM", "1P2 - 11-13SP", "NKPM", "2P2",   "OK",  "3P2"};
+
+// --- Monitoring run --------------------------------------------------------
+
+// Followed by DateText, " ", TimeText. Russian: Latin C, then Cyrillic ТАРТ.
+inline constexpr PerLanguage<Text> RunStartWord = {" STARTS ", " C" "ТАРТ ",
+                                                   " START "};
+
+// --- Status change log -----------------------------------------------------
+
+struct StateWords {
+  Text on;   // state 1
+  Text off;  // state 0
+};
+inline constexpr PerLanguage<StateWords> StateWord = {{
+    {"Ieslegts.", "Izslegts."},
+    {"Замкнут.", "Разомкнут."},
+    {"Connect.", "Disconnect."},
+}};
+// Russian start suffix: Latin C; Russian stop suffix: Cyrillic С throughout.
+inline constexpr PerLanguage<Text> StartHeaderSuffix = {
+    " STARTS kontroles", " C" "тарт контроля", " START kontrol"};
+inline constexpr PerLanguage<Text> StopHeaderSuffix = {
+    " STOP kontroles", " СТОП контроля", " STOP kontrol"};
+
+// --- Memory dump log -------------------------------------------------------
+
+// English has two title lines: its own, then the Latvian one.
+inline constexpr PerLanguage<std::array<Text, 2>> DumpTitleLines = {{
+    {"Datu pieņemšna no UK", ""},
+    {"Прием данных с устройства УК", ""},
+    {"Reception of information UK", "Datu pieņemšna no UK"},
+}};
+inline constexpr PerLanguage<int> DumpTitleLineCount = {1, 1, 2};
+
+// The header label of input i is InputLabelPrefix + designation + " - ".
+inline constexpr PerLanguage<Text> InputLabelPrefix = {"ievads#", "вывод#",
+                                                       "in#"};
+inline constexpr std::array<Text, kInputCount> InputLabelDesignation = {
+    "1", "2", "3",     "4",     "5",     "6",     "7",     "8",
+    "9", "A(10)", "B(11)", "C(12)", "D(13)", "E(14)", "F(15)", "G(16)"};
+inline constexpr Text InputLabelSuffix = " - ";
+
+// Marks of a cell line: the input's designation for state 1, "x" for 0,
+// each followed by one blank.
+inline constexpr std::array<Text, kInputCount> MarkOn = {
+    "1 ", "2 ", "3 ", "4 ", "5 ", "6 ", "7 ", "8 ",
+    "9 ", "A ", "B ", "C ", "D ", "E ", "F ", "G "};
+inline constexpr Text MarkOff = "x ";
+
+// Russian markers: Latin C, then Cyrillic.
+inline constexpr PerLanguage<Text> StartMarkerLine = {
+    " STARTS kontroles", " C" "тарт контроля", " START kontrol"};
+inline constexpr PerLanguage<Text> StopMarkerLine = {
+    " STOP kontroles", " C" "ТОП контроля", " STOP kontrol"};
+inline constexpr PerLanguage<Text> EmptyCellText = {
+    "Atmiņas šuna ir tukša", "Ячейка памяти пуста", "A memory cell is empty"};
+
+inline constexpr Text SeparatorLine = " ";
+
+// --- Raw input trace -------------------------------------------------------
+
+inline constexpr Text TraceInputStringSuffix = " input string";
+inline constexpr Text TraceByteSuffix = "num";
+
+}  // namespace i18n

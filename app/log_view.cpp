@@ -1,25 +1,125 @@
 #include "app/log_view.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QTextLayout>
+#include <algorithm>
+#include <array>
+#include <utility>
 
-LogView::LogView(QWidget* parent) : QAbstractScrollArea(parent) {
-  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  viewport()->setBackgroundRole(QPalette::Base);
+namespace {
+
+constexpr int kMargin = 2;    // pixels between the frame and the text
+constexpr int kFrameMs = 16;  // at most one screen refresh per frame
+// Layouts kept for the lines lately in sight; beyond this all are dropped
+// and the few in sight laid out again.
+constexpr std::size_t kLayoutLimit = 1024;
+
+enum class Move {
+  kNextChar,
+  kPreviousChar,
+  kNextWord,
+  kPreviousWord,
+  kNextRow,
+  kPreviousRow,
+  kNextPage,
+  kPreviousPage,
+  kRowStart,
+  kRowEnd,
+  kTextStart,
+  kTextEnd,
+};
+
+struct KeyMove {
+  QKeySequence::StandardKey key;
+  Move move;
+  bool extend;
+};
+
+constexpr std::array<KeyMove, 24> kKeyMoves = {{
+    {QKeySequence::MoveToNextChar, Move::kNextChar, false},
+    {QKeySequence::SelectNextChar, Move::kNextChar, true},
+    {QKeySequence::MoveToPreviousChar, Move::kPreviousChar, false},
+    {QKeySequence::SelectPreviousChar, Move::kPreviousChar, true},
+    {QKeySequence::MoveToNextWord, Move::kNextWord, false},
+    {QKeySequence::SelectNextWord, Move::kNextWord, true},
+    {QKeySequence::MoveToPreviousWord, Move::kPreviousWord, false},
+    {QKeySequence::SelectPreviousWord, Move::kPreviousWord, true},
+    {QKeySequence::MoveToNextLine, Move::kNextRow, false},
+    {QKeySequence::SelectNextLine, Move::kNextRow, true},
+    {QKeySequence::MoveToPreviousLine, Move::kPreviousRow, false},
+    {QKeySequence::SelectPreviousLine, Move::kPreviousRow, true},
+    {QKeySequence::MoveToNextPage, Move::kNextPage, false},
+    {QKeySequence::SelectNextPage, Move::kNextPage, true},
+    {QKeySequence::MoveToPreviousPage, Move::kPreviousPage, false},
+    {QKeySequence::SelectPreviousPage, Move::kPreviousPage, true},
+    {QKeySequence::MoveToStartOfLine, Move::kRowStart, false},
+    {QKeySequence::SelectStartOfLine, Move::kRowStart, true},
+    {QKeySequence::MoveToEndOfLine, Move::kRowEnd, false},
+    {QKeySequence::SelectEndOfLine, Move::kRowEnd, true},
+    {QKeySequence::MoveToStartOfDocument, Move::kTextStart, false},
+    {QKeySequence::SelectStartOfDocument, Move::kTextStart, true},
+    {QKeySequence::MoveToEndOfDocument, Move::kTextEnd, false},
+    {QKeySequence::SelectEndOfDocument, Move::kTextEnd, true},
+}};
+
+// The platform's own texts of a text view's menu, as Qt translates them.
+QString MenuText(const char* text, QKeySequence::StandardKey key) {
+  return QCoreApplication::translate("QWidgetTextControl", text) +
+         QLatin1Char('\t') +
+         QKeySequence(key).toString(QKeySequence::NativeText);
 }
 
+}  // namespace
+
+LogView::LogView(QWidget* parent)
+    : QAbstractScrollArea(parent),
+      scroller_([this](int line) { return DisplayRowCount(line); }) {
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled, false);
+  setLayoutDirection(Qt::LeftToRight);
+  viewport()->setBackgroundRole(QPalette::Base);
+  viewport()->setCursor(Qt::IBeamCursor);
+
+  refresh_timer_.setSingleShot(true);
+  connect(&refresh_timer_, &QTimer::timeout, this, &LogView::Refresh);
+  auto_scroll_.setInterval(50);
+  connect(&auto_scroll_, &QTimer::timeout, this, &LogView::AutoScroll);
+  UpdateViewRows();
+  SyncScrollBar();
+}
+
+LogView::~LogView() = default;
+
+// --- Lines ------------------------------------------------------------------
+
 void LogView::LinesAppended() {
-  QScrollBar* bar = verticalScrollBar();
-  const bool atEnd = bar->value() == bar->maximum();
-  UpdateScrollBar();
-  if (atEnd) bar->setValue(bar->maximum());
-  viewport()->update();
+  if (refresh_timer_.isActive()) return;  // already due within this frame
+  const qint64 since =
+      since_refresh_.isValid() ? since_refresh_.elapsed() : kFrameMs;
+  if (since >= kFrameMs) {
+    Refresh();
+  } else {
+    refresh_timer_.start(static_cast<int>(kFrameMs - since));
+  }
 }
 
 void LogView::Clear() {
+  refresh_timer_.stop();
+  auto_scroll_.stop();
+  dragging_ = false;
   lines_.Clear();
-  UpdateScrollBar();
+  DropLayouts();
+  selection_.Reset();
+  scroller_.SetLineCount(0);
+  SyncScrollBar();
   viewport()->update();
 }
 
@@ -28,25 +128,451 @@ QString LogView::LineText(int index) const {
   return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
-void LogView::UpdateScrollBar() {
-  const int lineHeight = fontMetrics().lineSpacing();
-  const int visible = qMax(1, viewport()->height() / lineHeight);
-  verticalScrollBar()->setRange(0, qMax(0, LineCount() - visible));
-  verticalScrollBar()->setPageStep(visible);
+void LogView::Refresh() {
+  refresh_timer_.stop();
+  since_refresh_.start();
+  TrimLayouts();
+  scroller_.SetLineCount(LineCount());
+  SyncScrollBar();
+  viewport()->update();
+}
+
+// --- Layout -----------------------------------------------------------------
+
+int LogView::RowHeight() const {
+  return std::max(1, fontMetrics().lineSpacing());
+}
+
+int LogView::TextWidth() const {
+  return std::max(1, viewport()->width() - 2 * kMargin);
+}
+
+QTextLayout& LogView::Layout(int line) {
+  std::unique_ptr<QTextLayout>& slot = layouts_[line];
+  if (!slot) {
+    slot = std::make_unique<QTextLayout>(LineText(line), font(), viewport());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setTextDirection(Qt::LeftToRight);
+    slot->setTextOption(option);
+    slot->setCacheEnabled(true);
+    // Rows stand at a fixed pitch, so a row's place is its number alone.
+    const int width = TextWidth();
+    const int height = RowHeight();
+    slot->beginLayout();
+    for (int row = 0;; ++row) {
+      QTextLine textLine = slot->createLine();
+      if (!textLine.isValid()) break;
+      textLine.setLineWidth(width);
+      textLine.setPosition(QPointF(0, row * height));
+    }
+    slot->endLayout();
+  }
+  return *slot;
+}
+
+int LogView::DisplayRowCount(int index) {
+  return std::max(1, Layout(index).lineCount());
+}
+
+void LogView::DropLayouts() {
+  layouts_.clear();
+  layout_width_ = TextWidth();
+}
+
+void LogView::TrimLayouts() {
+  if (TextWidth() != layout_width_) {
+    DropLayouts();
+    scroller_.Relayout();
+  } else if (layouts_.size() > kLayoutLimit) {
+    layouts_.clear();
+  }
+}
+
+void LogView::UpdateViewRows() {
+  const int rows = std::max(1, (viewport()->height() - kMargin) / RowHeight());
+  if (rows != scroller_.ViewRows()) scroller_.SetViewRows(rows);
+}
+
+void LogView::SyncScrollBar() {
+  QScrollBar* bar = verticalScrollBar();
+  syncing_bar_ = true;
+  bar->setRange(0, scroller_.BarMaximum());
+  bar->setPageStep(scroller_.ViewRows());
+  bar->setSingleStep(1);
+  bar->setValue(scroller_.BarValue());
+  syncing_bar_ = false;
+}
+
+RowPos LogView::RowOf(TextPos pos) {
+  const QTextLayout& layout = Layout(pos.line);
+  const QTextLine textLine = layout.lineForTextPosition(pos.column);
+  return {pos.line,
+          textLine.isValid() ? textLine.lineNumber() : layout.lineCount() - 1};
+}
+
+TextPos LogView::EndOfText() {
+  const int last = scroller_.LineCount() - 1;
+  if (last < 0) return {};
+  return {last, static_cast<int>(Layout(last).text().size())};
+}
+
+TextPos LogView::HitTest(QPoint point) {
+  if (scroller_.LineCount() == 0) return {};
+  const int height = RowHeight();
+  const int y = point.y() - kMargin;
+  const int viewRow = y >= 0 ? y / height : -((-y + height - 1) / height);
+  RowPos row = scroller_.Top();
+  const int moved = scroller_.Advance(row, viewRow);
+  if (viewRow > moved) return EndOfText();  // below the last row
+  if (viewRow < moved) return {};           // above the first
+  const QTextLine textLine = Layout(row.line).lineAt(row.row);
+  return {row.line, textLine.xToCursor(point.x() - kMargin)};
+}
+
+QRect LogView::CursorRect(TextPos pos) {
+  const int height = RowHeight();
+  if (scroller_.LineCount() == 0) return {kMargin, kMargin, 1, height};
+  pos.line = std::clamp(pos.line, 0, scroller_.LineCount() - 1);
+  const RowPos target = RowOf(pos);
+  const RowPos top = scroller_.Top();
+  // Rows between the top and the target, counted only as far as matters.
+  const int limit = 4 * scroller_.ViewRows();
+  int rows = 0;
+  if (target >= top) {
+    for (int line = top.line; line < target.line && rows <= limit; ++line) {
+      rows += DisplayRowCount(line);
+    }
+    rows += target.row - top.row;
+  } else {
+    for (int line = target.line; line < top.line && rows <= limit; ++line) {
+      rows += DisplayRowCount(line);
+    }
+    rows = -(rows + top.row - target.row);
+  }
+  const QTextLine textLine = Layout(pos.line).lineAt(target.row);
+  const int x = static_cast<int>(textLine.cursorToX(pos.column));
+  return {kMargin + x, kMargin + rows * height, 1, height};
+}
+
+// --- Painting ---------------------------------------------------------------
+
+void LogView::paintEvent(QPaintEvent* event) {
+  TrimLayouts();
+  QPainter painter(viewport());
+  const QRect clip = event->rect();
+  const int height = RowHeight();
+  const QPalette& pal = palette();
+  painter.setPen(pal.color(QPalette::Text));
+  QTextCharFormat selected;
+  selected.setBackground(pal.brush(QPalette::Highlight));
+  selected.setForeground(pal.brush(QPalette::HighlightedText));
+  const int blank = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+
+  const RowPos top = scroller_.Top();
+  int y = kMargin - top.row * height;
+  for (int line = top.line;
+       line < scroller_.LineCount() && y < viewport()->height(); ++line) {
+    QTextLayout& layout = Layout(line);
+    const int rows = std::max(1, layout.lineCount());
+    if (y + rows * height > clip.top()) {
+      const auto span =
+          selection_.SpanOf(line, static_cast<int>(layout.text().size()));
+      QList<QTextLayout::FormatRange> ranges;
+      if (span && span->to > span->from) {
+        ranges.push_back({span->from, span->to - span->from, selected});
+      }
+      layout.draw(&painter, QPointF(kMargin, y), ranges, clip);
+      if (span && span->lineBreak) {
+        // A selected line break shows as a selected blank at the line's end.
+        const QTextLine last = layout.lineAt(rows - 1);
+        const int x = static_cast<int>(last.cursorToX(layout.text().size()));
+        painter.fillRect(kMargin + x, y + (rows - 1) * height, blank, height,
+                         pal.brush(QPalette::Highlight));
+      }
+      if (hasFocus() && selection_.Cursor().line == line) {
+        layout.drawCursor(&painter, QPointF(kMargin, y),
+                          selection_.Cursor().column);
+      }
+    }
+    y += rows * height;
+  }
 }
 
 void LogView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
-  UpdateScrollBar();
+  TrimLayouts();
+  UpdateViewRows();
+  SyncScrollBar();
 }
 
-void LogView::paintEvent(QPaintEvent*) {
-  QPainter painter(viewport());
-  const int lineHeight = fontMetrics().lineSpacing();
-  int y = fontMetrics().ascent();
-  for (int i = verticalScrollBar()->value();
-       i < LineCount() && y - lineHeight < viewport()->height(); ++i) {
-    painter.drawText(2, y, LineText(i));
-    y += lineHeight;
+void LogView::changeEvent(QEvent* event) {
+  QAbstractScrollArea::changeEvent(event);
+  if (event->type() == QEvent::FontChange) {
+    DropLayouts();
+    UpdateViewRows();
+    scroller_.Relayout();
+    SyncScrollBar();
+    viewport()->update();
   }
+}
+
+// --- Scrolling --------------------------------------------------------------
+
+void LogView::scrollContentsBy(int, int) {
+  // The scroll bar moved: by the operator, unless we are setting it.
+  if (!syncing_bar_) scroller_.ScrollToLine(verticalScrollBar()->value());
+  viewport()->update();
+}
+
+void LogView::wheelEvent(QWheelEvent* event) {
+  if (event->modifiers() & Qt::ControlModifier) {
+    event->ignore();
+    return;
+  }
+  const int perNotch = std::max(1, QApplication::wheelScrollLines());
+  wheel_remainder_ += event->angleDelta().y();
+  const int rows = wheel_remainder_ * perNotch / 120;
+  if (rows != 0) {
+    wheel_remainder_ -= rows * 120 / perNotch;
+    scroller_.ScrollRows(-rows);
+    SyncScrollBar();
+    viewport()->update();
+  }
+  event->accept();
+}
+
+// --- Keys -------------------------------------------------------------------
+
+void LogView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    Copy();
+  } else if (event->matches(QKeySequence::SelectAll)) {
+    SelectAll();
+  } else if (!MoveByKey(event)) {
+    // Typing, deleting and pasting do nothing: the view is read-only.
+    event->ignore();
+    return;
+  }
+  event->accept();
+}
+
+bool LogView::MoveByKey(QKeyEvent* event) {
+  const auto found =
+      std::find_if(kKeyMoves.begin(), kKeyMoves.end(),
+                   [&](const KeyMove& m) { return event->matches(m.key); });
+  if (found == kKeyMoves.end()) return false;
+  const int count = scroller_.LineCount();
+  if (count == 0) return true;
+
+  TextPos pos = selection_.Cursor();
+  pos.line = std::clamp(pos.line, 0, count - 1);
+  QTextLayout& layout = Layout(pos.line);
+  const int length = static_cast<int>(layout.text().size());
+  pos.column = std::clamp(pos.column, 0, length);
+
+  auto byRows = [&](int delta, bool scrollToo) {
+    RowPos row = RowOf(pos);
+    const qreal x = layout.lineAt(row.row).cursorToX(pos.column);
+    const int moved = scroller_.Advance(row, delta);
+    if (moved == 0) {
+      pos = delta > 0 ? EndOfText() : TextPos{};
+      return;
+    }
+    if (scrollToo) scroller_.ScrollRows(moved);
+    pos = {row.line, Layout(row.line).lineAt(row.row).xToCursor(x)};
+  };
+
+  switch (found->move) {
+    case Move::kNextChar:
+    case Move::kNextWord:
+      if (pos.column < length) {
+        pos.column = layout.nextCursorPosition(
+            pos.column, found->move == Move::kNextWord
+                            ? QTextLayout::SkipWords
+                            : QTextLayout::SkipCharacters);
+      } else if (pos.line + 1 < count) {
+        pos = {pos.line + 1, 0};
+      }
+      break;
+    case Move::kPreviousChar:
+    case Move::kPreviousWord:
+      if (pos.column > 0) {
+        pos.column = layout.previousCursorPosition(
+            pos.column, found->move == Move::kPreviousWord
+                            ? QTextLayout::SkipWords
+                            : QTextLayout::SkipCharacters);
+      } else if (pos.line > 0) {
+        pos = {pos.line - 1,
+               static_cast<int>(Layout(pos.line - 1).text().size())};
+      }
+      break;
+    case Move::kNextRow:
+      byRows(1, false);
+      break;
+    case Move::kPreviousRow:
+      byRows(-1, false);
+      break;
+    case Move::kNextPage:
+      byRows(scroller_.ViewRows(), true);
+      break;
+    case Move::kPreviousPage:
+      byRows(-scroller_.ViewRows(), true);
+      break;
+    case Move::kRowStart:
+      pos.column = layout.lineAt(RowOf(pos).row).textStart();
+      break;
+    case Move::kRowEnd: {
+      const int row = RowOf(pos).row;
+      const QTextLine textLine = layout.lineAt(row);
+      // A wrapped row ends before the place where the next row begins.
+      pos.column = textLine.textStart() + textLine.textLength() -
+                   (row + 1 < layout.lineCount() ? 1 : 0);
+      break;
+    }
+    case Move::kTextStart:
+      pos = {};
+      break;
+    case Move::kTextEnd:
+      pos = EndOfText();
+      break;
+  }
+  SetCursor(pos, found->extend);
+  return true;
+}
+
+void LogView::SetCursor(TextPos pos, bool extend) {
+  if (extend) {
+    selection_.ExtendTo(pos);
+  } else {
+    selection_.MoveTo(pos);
+  }
+  scroller_.ShowRow(RowOf(pos));
+  SyncScrollBar();
+  viewport()->update();
+}
+
+// --- Selection and copy -----------------------------------------------------
+
+void LogView::SelectAll() {
+  const int count = LineCount();
+  if (count == 0) return;
+  selection_.Select({},
+                    {count - 1, static_cast<int>(LineText(count - 1).size())});
+  viewport()->update();
+}
+
+QString LogView::SelectedText() const {
+  return ::SelectedText(lines_, selection_.Start(), selection_.End());
+}
+
+void LogView::Copy() const {
+  const QString text = SelectedText();
+  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+}
+
+QMenu* LogView::CreateContextMenu() {
+  auto* menu = new QMenu(this);
+  QAction* copy = menu->addAction(MenuText("&Copy", QKeySequence::Copy), this,
+                                  &LogView::Copy);
+  copy->setObjectName(QStringLiteral("copy"));
+  copy->setEnabled(!selection_.IsEmpty());
+  menu->addSeparator();
+  QAction* all =
+      menu->addAction(MenuText("Select All", QKeySequence::SelectAll), this,
+                      &LogView::SelectAll);
+  all->setObjectName(QStringLiteral("selectAll"));
+  all->setEnabled(LineCount() > 0);
+  return menu;
+}
+
+void LogView::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = CreateContextMenu();
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  menu->popup(event->globalPos());
+}
+
+// --- Mouse ------------------------------------------------------------------
+
+void LogView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  setFocus(Qt::MouseFocusReason);
+  const TextPos pos = HitTest(event->position().toPoint());
+  if (event->modifiers() & Qt::ShiftModifier) {
+    selection_.ExtendTo(pos);
+  } else {
+    selection_.MoveTo(pos);
+  }
+  dragging_ = true;
+  drag_point_ = event->position().toPoint();
+  viewport()->update();
+  event->accept();
+}
+
+void LogView::mouseMoveEvent(QMouseEvent* event) {
+  if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
+  drag_point_ = event->position().toPoint();
+  selection_.ExtendTo(HitTest(drag_point_));
+  // Dragging past the top or the bottom scrolls on while the mouse stays out.
+  const bool outside =
+      drag_point_.y() < 0 || drag_point_.y() >= viewport()->height();
+  if (outside && !auto_scroll_.isActive()) auto_scroll_.start();
+  if (!outside) auto_scroll_.stop();
+  viewport()->update();
+  event->accept();
+}
+
+void LogView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return;
+  dragging_ = false;
+  auto_scroll_.stop();
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (clipboard->supportsSelection() && !selection_.IsEmpty()) {
+    clipboard->setText(SelectedText(), QClipboard::Selection);
+  }
+  event->accept();
+}
+
+void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || scroller_.LineCount() == 0) return;
+  const TextPos pos = HitTest(event->position().toPoint());
+  const auto [first, last] = WordAt(Layout(pos.line).text(), pos.column);
+  selection_.Select({pos.line, first}, {pos.line, last});
+  viewport()->update();
+  event->accept();
+}
+
+void LogView::AutoScroll() {
+  if (!dragging_) {
+    auto_scroll_.stop();
+    return;
+  }
+  const int height = RowHeight();
+  int delta = 0;
+  if (drag_point_.y() < 0) {
+    delta = -(1 + -drag_point_.y() / height);
+  } else if (drag_point_.y() >= viewport()->height()) {
+    delta = 1 + (drag_point_.y() - viewport()->height()) / height;
+  }
+  if (delta == 0) {
+    auto_scroll_.stop();
+    return;
+  }
+  scroller_.ScrollRows(delta);
+  selection_.ExtendTo(HitTest(drag_point_));
+  SyncScrollBar();
+  viewport()->update();
+}
+
+void LogView::focusInEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusInEvent(event);
+  viewport()->update();
+}
+
+void LogView::focusOutEvent(QFocusEvent* event) {
+  QAbstractScrollArea::focusOutEvent(event);
+  viewport()->update();
 }

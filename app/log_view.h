@@ -1,21 +1,37 @@
-// The log view: a read-only view over a compact store of log lines that
-// draws only what is visible.
+// The log view: a read-only view over a compact store of log lines that lays
+// out and draws only the lines in sight. Long lines wrap on screen only; the
+// store keeps each log line whole. The view follows the end as lines arrive
+// unless the operator has scrolled away from it, and its text can be
+// selected with the mouse and the keys and copied.
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
+#include <memory>
 #include <string_view>
+#include <unordered_map>
 
+#include "app/log_rows.h"
+#include "app/log_selection.h"
 #include "logstore/log_lines.h"
+
+class QMenu;
+class QTextLayout;
 
 class LogView : public QAbstractScrollArea {
   Q_OBJECT
 
  public:
   explicit LogView(QWidget* parent = nullptr);
+  ~LogView() override;
 
   // Appends to the store only; LinesAppended() then updates the view once.
   void AppendLine(std::string_view utf8Line) { lines_.Append(utf8Line); }
+  // Brings the view up to the store. The screen is refreshed at most once a
+  // frame however often lines arrive; a refresh that is due comes from the
+  // event loop.
   void LinesAppended();
   void Clear();
 
@@ -23,12 +39,66 @@ class LogView : public QAbstractScrollArea {
   int LineCount() const { return static_cast<int>(lines_.Count()); }
   QString LineText(int index) const;
 
+  // Selection and copy, as the mouse, the keys and the context menu use them.
+  void SelectAll();
+  void Copy() const;  // the selected text to the clipboard, if any
+  QString SelectedText() const;
+  const LogSelection& Selection() const { return selection_; }
+
+  // Where the view stands; its line count may trail the store by one frame.
+  const LogScroller& Scroller() const { return scroller_; }
+  // The display rows that log line `index` takes at the view's width.
+  int DisplayRowCount(int index);
+  // The caret's rectangle at `pos`, in viewport coordinates.
+  QRect CursorRect(TextPos pos);
+  // The menu of a right click: Copy and Select All. The caller owns it.
+  QMenu* CreateContextMenu();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void scrollContentsBy(int dx, int dy) override;
+  void wheelEvent(QWheelEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
-  void UpdateScrollBar();
+  QTextLayout& Layout(int line);
+  void DropLayouts();
+  void TrimLayouts();
+  int RowHeight() const;
+  int TextWidth() const;
+  void UpdateViewRows();
+  void Refresh();
+  void SyncScrollBar();
+  TextPos HitTest(QPoint point);
+  RowPos RowOf(TextPos pos);
+  TextPos EndOfText();
+  void SetCursor(TextPos pos, bool extend);
+  bool MoveByKey(QKeyEvent* event);
+  void AutoScroll();
 
   logstore::LogLines lines_;
+  LogScroller scroller_;
+  LogSelection selection_;
+  // Layouts of the lines lately in sight, by line index; dropped when the
+  // width or the font changes.
+  std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
+  int layout_width_ = -1;
+
+  QTimer refresh_timer_;
+  QElapsedTimer since_refresh_;
+  bool syncing_bar_ = false;
+
+  QTimer auto_scroll_;
+  QPoint drag_point_;
+  bool dragging_ = false;
+  int wheel_remainder_ = 0;
 };

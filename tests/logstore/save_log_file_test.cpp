@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,6 +56,7 @@ struct NameCase {
   int hour, minute, second, copy;
   const char* name;
 };
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class LogFileNameTest : public testing::TestWithParam<NameCase> {};
 
@@ -267,11 +269,23 @@ TEST_F(SaveLogFileTest, NoFreeDescriptorIsTooManyOpenFiles) {
   const int lowest = ::dup(0);
   ASSERT_GE(lowest, 0);
   ::close(lowest);
+  // The error is looked at only once descriptors are free again: the
+  // sanitizers' runtime needs one to inspect memory.
+  std::exception_ptr failure;
   {
     ScopedLimit limit(RLIMIT_NOFILE, static_cast<rlim_t>(lowest));
     ASSERT_TRUE(limit.ok());
-    ExpectFailure([&] { Save({"a"}); }, "Too many open files", EMFILE);
+    try {
+      Save({"a"});
+    } catch (...) {
+      failure = std::current_exception();
+    }
   }
+  ExpectFailure(
+      [&] {
+        if (failure) std::rethrow_exception(failure);
+      },
+      "Too many open files", EMFILE);
   EXPECT_TRUE(fs::is_empty(folder_));
 }
 

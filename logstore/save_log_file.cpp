@@ -173,6 +173,19 @@ class BufferedWriter {
     used_ += text.size();
   }
 
+  // The line, then CR LF.
+  void PutLine(std::string_view line) {
+    if (kBufferSize - used_ >= line.size() + kCrLf.size()) {
+      char* at = buffer_.get() + used_;
+      if (!line.empty()) std::memcpy(at, line.data(), line.size());
+      std::memcpy(at + line.size(), kCrLf.data(), kCrLf.size());
+      used_ += line.size() + kCrLf.size();
+      return;
+    }
+    Put(line);
+    Put(kCrLf);
+  }
+
   void Flush() {
     file_.Write(buffer_.get(), used_);
     used_ = 0;
@@ -230,11 +243,7 @@ std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
   }
 
   BufferedWriter out(file);
-  const std::size_t count = lines.Count();
-  for (std::size_t i = 0; i < count; ++i) {
-    out.Put(lines.Line(i));
-    out.Put(kCrLf);
-  }
+  lines.ForEachLine([&out](std::string_view line) { out.PutLine(line); });
   out.Flush();
   file.Close();
   return path;

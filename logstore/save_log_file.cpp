@@ -230,8 +230,9 @@ std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
   // opens by a bare name (the serial trace) land there. When it cannot be
   // entered it is created, one level; a folder that can be neither shows as
   // the failure to create the file.
-  std::filesystem::current_path(folder, ignored);
-  if (ignored) std::filesystem::create_directory(folder, ignored);
+  std::error_code notEntered;
+  std::filesystem::current_path(folder, notEntered);
+  if (notEntered) std::filesystem::create_directory(folder, ignored);
 
   NewFile file;
   std::filesystem::path path;

@@ -111,7 +111,9 @@ TEST_F(WindowAtStart, EveryControlHasItsGeometryTextAndVisibility) {
     if (!c.geometry.size().isEmpty()) {
       EXPECT_EQ(w->size(), c.geometry.size());
     }
-    if (c.text) EXPECT_EQ(TextOf(w).toStdString(), c.text);
+    if (c.text) {
+      EXPECT_EQ(TextOf(w).toStdString(), c.text);
+    }
     EXPECT_EQ(w->isVisible(), c.visible);
     EXPECT_TRUE(w->isEnabled());
   }

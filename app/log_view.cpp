@@ -7,9 +7,12 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -68,6 +71,55 @@ constexpr std::array<KeyMove, 24> kKeyMoves = {{
     {QKeySequence::SelectEndOfDocument, Move::kTextEnd, true},
 }};
 
+// A scroll bar that repaints only when what it shows changes. Over a
+// million lines a chunk moves the handle by less than a pixel, and painting
+// the bar costs as much as painting the lines.
+class LogScrollBar : public QScrollBar {
+ public:
+  using QScrollBar::QScrollBar;
+
+  // Range, page and value at once, with at most one repaint.
+  void Set(int maximum, int pageStep, int value) {
+    batching_ = true;
+    setRange(0, maximum);
+    setPageStep(pageStep);
+    setSingleStep(1);
+    setValue(value);
+    batching_ = false;
+    if (CurrentLook() != shown_) update();
+  }
+
+ protected:
+  void sliderChange(SliderChange change) override {
+    if (batching_ || CurrentLook() == shown_) return;
+    QScrollBar::sliderChange(change);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    shown_ = CurrentLook();
+    QScrollBar::paintEvent(event);
+  }
+
+ private:
+  struct Look {
+    QRect handle;
+    bool atMinimum = false;
+    bool atMaximum = false;
+    friend bool operator==(const Look&, const Look&) = default;
+  };
+
+  Look CurrentLook() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return {style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                    QStyle::SC_ScrollBarSlider, this),
+            value() == minimum(), value() == maximum()};
+  }
+
+  bool batching_ = false;
+  std::optional<Look> shown_;
+};
+
 // The platform's own texts of a text view's menu, as Qt translates them.
 QString MenuText(const char* text, QKeySequence::StandardKey key) {
   return QCoreApplication::translate("QWidgetTextControl", text) +
@@ -80,6 +132,7 @@ QString MenuText(const char* text, QKeySequence::StandardKey key) {
 LogView::LogView(QWidget* parent)
     : QAbstractScrollArea(parent),
       scroller_([this](int line) { return DisplayRowCount(line); }) {
+  setVerticalScrollBar(new LogScrollBar(Qt::Vertical, this));
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setFocusPolicy(Qt::StrongFocus);
@@ -87,6 +140,7 @@ LogView::LogView(QWidget* parent)
   setLayoutDirection(Qt::LeftToRight);
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setCursor(Qt::IBeamCursor);
+  UpdateLayoutFont();
 
   refresh_timer_.setSingleShot(true);
   connect(&refresh_timer_, &QTimer::timeout, this, &LogView::Refresh);
@@ -150,7 +204,8 @@ int LogView::TextWidth() const {
 QTextLayout& LogView::Layout(int line) {
   std::unique_ptr<QTextLayout>& slot = layouts_[line];
   if (!slot) {
-    slot = std::make_unique<QTextLayout>(LineText(line), font(), viewport());
+    slot =
+        std::make_unique<QTextLayout>(LineText(line), layout_font_, viewport());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     option.setTextDirection(Qt::LeftToRight);
@@ -175,6 +230,14 @@ int LogView::DisplayRowCount(int index) {
   return std::max(1, Layout(index).lineCount());
 }
 
+void LogView::UpdateLayoutFont() {
+  // Latin and Cyrillic log lines need no shaping (kerning, ligatures); laying
+  // them out without it takes half the time. Scripts that need it keep it.
+  layout_font_ = font();
+  layout_font_.setStyleStrategy(QFont::StyleStrategy(
+      layout_font_.styleStrategy() | QFont::PreferNoShaping));
+}
+
 void LogView::DropLayouts() {
   layouts_.clear();
   layout_width_ = TextWidth();
@@ -195,12 +258,9 @@ void LogView::UpdateViewRows() {
 }
 
 void LogView::SyncScrollBar() {
-  QScrollBar* bar = verticalScrollBar();
   syncing_bar_ = true;
-  bar->setRange(0, scroller_.BarMaximum());
-  bar->setPageStep(scroller_.ViewRows());
-  bar->setSingleStep(1);
-  bar->setValue(scroller_.BarValue());
+  static_cast<LogScrollBar*>(verticalScrollBar())
+      ->Set(scroller_.BarMaximum(), scroller_.ViewRows(), scroller_.BarValue());
   syncing_bar_ = false;
 }
 
@@ -309,6 +369,7 @@ void LogView::resizeEvent(QResizeEvent* event) {
 void LogView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
+    UpdateLayoutFont();
     DropLayouts();
     UpdateViewRows();
     scroller_.Relayout();

@@ -7,6 +7,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QString>
 #include <QTimer>
 #include <memory>
@@ -71,6 +72,7 @@ class LogView : public QAbstractScrollArea {
 
  private:
   QTextLayout& Layout(int line);
+  void UpdateLayoutFont();
   void DropLayouts();
   void TrimLayouts();
   int RowHeight() const;
@@ -92,6 +94,7 @@ class LogView : public QAbstractScrollArea {
   // width or the font changes.
   std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
   int layout_width_ = -1;
+  QFont layout_font_;
 
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;

@@ -127,6 +127,10 @@ struct AdvanceCase {
   int moved;
 };
 
+void PrintTo(const AdvanceCase& c, std::ostream* os) {
+  *os << "(" << c.from.line << "," << c.from.row << ") by " << c.delta;
+}
+
 class LogScrollerAdvance : public ::testing::TestWithParam<AdvanceCase> {};
 
 TEST_P(LogScrollerAdvance, MovesByDisplayRowsWithinTheLines) {
@@ -173,6 +177,11 @@ struct TextCase {
   TextPos end;
   const char* text;
 };
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << "(" << c.start.line << "," << c.start.column << ")-(" << c.end.line
+      << "," << c.end.column << ")";
+}
 
 class SelectedTextOf : public ::testing::TestWithParam<TextCase> {};
 
@@ -502,6 +511,30 @@ TEST_F(LogViewWidget, ShowsTheVerticalScrollBarAlways) {
   Append(NumberedLines(2000));
   EXPECT_TRUE(Bar()->isVisible());
   EXPECT_FALSE(view.horizontalScrollBar()->isVisible());
+}
+
+// Counts the paints of one widget.
+struct PaintCount : QObject {
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(LogViewWidget, TheScrollBarRepaintsWhenItsHandleMoves) {
+  PaintCount count;
+  Bar()->installEventFilter(&count);
+  Append(NumberedLines(60));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return count.paints > 0; }));
+  // More lines make the handle shorter; scrolling to the top moves it.
+  int before = count.paints;
+  Append(NumberedLines(60));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > before; }));
+  before = count.paints;
+  Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return count.paints > before; }));
+  Bar()->removeEventFilter(&count);
 }
 
 // --- In the window

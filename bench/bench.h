@@ -1,0 +1,76 @@
+// The benchmark's shared parts: options, the printed table, measurements.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+struct Options {
+  int lines = 1'000'000;          // lines of the log view and save parts
+  int baselineLines = 1'000'000;  // lines fed to the QPlainTextEdit baseline
+  int batch = 16;                 // lines per chunk when appending
+  int statusReports = 200'000;
+  int dumps = 2'000;
+  double serialSeconds = 30;
+};
+
+// Prints figures as rows of one table; a row with a target says PASS or MISS.
+class Report {
+ public:
+  void Section(const std::string& title);
+  void Row(const std::string& figure, const std::string& value,
+           const std::string& target = {}, std::optional<bool> met = {});
+  void Note(const std::string& text);
+  // The targets missed, or that all were met.
+  void Summary();
+
+ private:
+  std::vector<std::string> missed_;
+  int met_ = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+
+inline double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+inline double Ms(Clock::duration d) {
+  return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Resident memory of the process (/proc/self/statm) and bytes allocated
+// from the heap (mallinfo2), for before/after differences.
+std::size_t ResidentBytes();
+std::size_t HeapBytes();
+
+// The p-th percentile (0..100) of `values`.
+double Percentile(std::vector<double> values, double p);
+double Mean(const std::vector<double>& values, std::size_t from,
+            std::size_t to);
+
+// 1234567.8 -> "1,234,568"; with decimals, "1,234,567.80".
+std::string Num(double value, int decimals = 0);
+
+// A 45-character log line, different for every `n`.
+struct LineMaker {
+  char text[64];
+  std::size_t Make(long n);
+};
+
+// A 2048-byte memory dump report of 227 cells.
+std::vector<std::uint8_t> BenchMemoryDump();
+
+// Runs the event loop for `ms` milliseconds (untimed pauses).
+void Idle(int ms);
+
+void RunDecoder(const Options& options, Report& report);
+void RunView(const Options& options, Report& report);
+void RunSave(const Options& options, Report& report);
+void RunSerial(const Options& options, Report& report);
+
+}  // namespace bench

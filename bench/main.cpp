@@ -1,0 +1,115 @@
+// The benchmark of the relay monitor: decoding, the log view, saving and the
+// serial path, measured in one run on this machine. Prints one table; a
+// figure with a target says PASS or MISS. scripts/bench builds and runs it.
+#include <sched.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "bench/bench.h"
+
+namespace {
+
+void Usage() {
+  std::puts(
+      "relay-bench [options]\n"
+      "  --lines N            lines of the log view and save parts (1000000)\n"
+      "  --baseline-lines N   lines fed to the QPlainTextEdit baseline (as "
+      "--lines;\n"
+      "                       0 skips it)\n"
+      "  --batch N            lines per chunk when appending (16)\n"
+      "  --status-reports N   status reports decoded (200000)\n"
+      "  --dumps N            2048-byte memory dumps decoded (2000)\n"
+      "  --serial-seconds S   seconds of each serial mode (30)\n"
+      "  --quick              a short run: 100000 lines, 20000 for the "
+      "baseline,\n"
+      "                       3 s per serial mode");
+}
+
+bool ParseOptions(int argc, char** argv, bench::Options& o) {
+  bool baselineSet = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&]() -> double {
+      if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+      return std::stod(argv[++i]);
+    };
+    if (arg == "--lines") {
+      o.lines = static_cast<int>(value());
+    } else if (arg == "--baseline-lines") {
+      o.baselineLines = static_cast<int>(value());
+      baselineSet = true;
+    } else if (arg == "--batch") {
+      o.batch = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--status-reports") {
+      o.statusReports = static_cast<int>(value());
+    } else if (arg == "--dumps") {
+      o.dumps = static_cast<int>(value());
+    } else if (arg == "--serial-seconds") {
+      o.serialSeconds = value();
+    } else if (arg == "--quick") {
+      o.lines = 100'000;
+      o.baselineLines = 20'000;
+      o.statusReports = 50'000;
+      o.dumps = 500;
+      o.serialSeconds = 3;
+      baselineSet = true;
+    } else if (arg == "--help") {
+      Usage();
+      std::exit(0);
+    } else {
+      Usage();
+      return false;
+    }
+  }
+  if (!baselineSet) o.baselineLines = o.lines;
+  return true;
+}
+
+int UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 0;
+  return CPU_COUNT(&set);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
+  bench::Options options;
+  try {
+    if (!ParseOptions(argc, argv, options)) return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  // Whatever the parts write (the serial component's trace file, saves) goes
+  // to a temporary folder.
+  QTemporaryDir cwd;
+  if (!cwd.isValid()) return 2;
+  std::filesystem::current_path(cwd.path().toStdString());
+
+  std::printf("Relay monitor benchmark\n");
+  std::printf("  cores: %u online, %d usable by this process\n",
+              std::thread::hardware_concurrency(), UsableCores());
+  std::printf(
+      "  Qt %s, platform %s, lines of 45 characters, chunks of %d lines\n",
+      qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
+
+  bench::Report report;
+  bench::RunDecoder(options, report);
+  bench::RunView(options, report);
+  bench::RunSave(options, report);
+  bench::RunSerial(options, report);
+  report.Summary();
+  return 0;
+}

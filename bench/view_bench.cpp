@@ -1,0 +1,203 @@
+// Part 2: appending to the log view Memo1, against a QPlainTextEdit fed one
+// appendPlainText per line, both shown offscreen with the event loop run
+// after every chunk.
+#include <malloc.h>
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/log_view.h"
+#include "bench/bench.h"
+
+namespace bench {
+
+namespace {
+
+struct FeedResult {
+  int lines = 0;
+  double seconds = 0;
+  std::vector<double> chunkMs;  // appending one chunk and running the loop
+  std::size_t rss0 = 0, rss1 = 0, heap0 = 0, heap1 = 0;
+
+  double LinesPerSecond() const { return lines / seconds; }
+  double RssPerLine() const {
+    return (static_cast<double>(rss1) - static_cast<double>(rss0)) / lines;
+  }
+  double HeapPerLine() const {
+    return (static_cast<double>(heap1) - static_cast<double>(heap0)) / lines;
+  }
+  // Mean time of one chunk over the first and the last tenth of the run.
+  double StartChunkMs() const { return Mean(chunkMs, 0, chunkMs.size() / 10); }
+  double EndChunkMs() const {
+    return Mean(chunkMs, chunkMs.size() - chunkMs.size() / 10, chunkMs.size());
+  }
+  double LongestChunkMs() const {
+    return chunkMs.empty() ? 0
+                           : *std::max_element(chunkMs.begin(), chunkMs.end());
+  }
+};
+
+// Feeds `lines` lines in chunks of `batch`: append(text) per line, then
+// chunkDone(), then one pass of the event loop, which paints what is due.
+template <typename Append, typename ChunkDone>
+FeedResult Feed(int lines, int batch, Append append, ChunkDone chunkDone) {
+  FeedResult r;
+  r.lines = lines;
+  r.chunkMs.reserve(static_cast<std::size_t>(lines / batch + 1));
+  LineMaker maker;
+  malloc_trim(0);
+  r.rss0 = ResidentBytes();
+  r.heap0 = HeapBytes();
+  const auto begin = Clock::now();
+  for (long n = 0; n < lines;) {
+    const auto t = Clock::now();
+    const long end = std::min<long>(lines, n + batch);
+    for (; n < end; ++n) {
+      const std::size_t size = maker.Make(n);
+      append(std::string_view(maker.text, size));
+    }
+    chunkDone();
+    QCoreApplication::processEvents();
+    r.chunkMs.push_back(Ms(Clock::now() - t));
+  }
+  r.seconds = SecondsSince(begin);
+  Idle(50);  // the last refresh
+  r.rss1 = ResidentBytes();
+  r.heap1 = HeapBytes();
+  return r;
+}
+
+void ReportFeed(Report& report, const char* name, const FeedResult& r,
+                bool targets) {
+  report.Row(std::string(name) + ": lines appended per second",
+             Num(r.LinesPerSecond()) + " /s");
+  report.Row("  memory per line, resident (statm)",
+             Num(r.RssPerLine(), 1) + " B", targets ? "<= 120 B" : "",
+             targets ? std::optional(r.RssPerLine() <= 120) : std::nullopt);
+  report.Row("  memory per line, heap (mallinfo2)",
+             Num(r.HeapPerLine(), 1) + " B");
+  const double ratio = r.EndChunkMs() / r.StartChunkMs();
+  report.Row("  one chunk, first tenth of the lines (mean)",
+             Num(r.StartChunkMs() * 1000, 2) + " us");
+  report.Row("  one chunk, last tenth of the lines (mean)",
+             Num(r.EndChunkMs() * 1000, 2) + " us");
+  report.Row("  last tenth / first tenth", Num(ratio, 2),
+             targets ? "<= 1.25" : "",
+             targets ? std::optional(ratio <= 1.25) : std::nullopt);
+  report.Row("  longest UI-thread stall (one chunk and its loop pass)",
+             Num(r.LongestChunkMs(), 3) + " ms", targets ? "<= 16 ms" : "",
+             targets ? std::optional(r.LongestChunkMs() <= 16) : std::nullopt);
+}
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+void RunView(const Options& o, Report& report) {
+  report.Section("2. Log view: " + Num(o.lines) +
+                 " lines of 45 characters in chunks of " + Num(o.batch) +
+                 ", shown offscreen,\n   the event loop run after each chunk");
+  FeedResult memo1;
+  {
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
+    LogView& memo = *form.Memo1;
+    auto append = [&](std::string_view line) { memo.AppendLine(line); };
+    auto chunkDone = [&] { memo.LinesAppended(); };
+    Feed(5000, o.batch, append, chunkDone);  // warm-up: fonts, first paints
+    memo.Clear();
+    Idle(50);
+
+    memo1 = Feed(o.lines, o.batch, append, chunkDone);
+    ReportFeed(report, "Memo1", memo1, true);
+    report.Row(
+        "  the store's own bytes per line (LogLines)",
+        Num(static_cast<double>(memo.Lines().BytesReserved()) / o.lines, 1) +
+            " B");
+    const bool atEnd = memo.verticalScrollBar()->value() ==
+                       memo.verticalScrollBar()->maximum();
+    report.Row("  view at the end after the last chunk", atEnd ? "yes" : "no",
+               "yes", atEnd);
+
+    // A memory dump at the end of the full store, decoded and painted: each
+    // comes after a pause, as dumps do, so its refresh is not deferred.
+    PaintCounter counter;
+    memo.viewport()->installEventFilter(&counter);
+    const std::vector<std::uint8_t> dump = BenchMemoryDump();
+    std::vector<double> handledMs, shownMs;
+    int shown = 0;
+    const int dumps = 200;
+    for (int i = 0; i < dumps; ++i) {
+      Idle(20);
+      const int before = counter.paints;
+      const auto t = Clock::now();
+      form.Comm321ReceiveData(dump.data(), dump.size());
+      handledMs.push_back(Ms(Clock::now() - t));
+      QCoreApplication::processEvents();
+      shownMs.push_back(Ms(Clock::now() - t));
+      if (counter.paints > before) ++shown;
+    }
+    memo.viewport()->removeEventFilter(&counter);
+    const double median = Percentile(shownMs, 50);
+    report.Row("2048-byte dump decoded and shown, median of " + Num(dumps),
+               Num(median, 3) + " ms", "<= 2 ms", median <= 2);
+    report.Row("  99th percentile", Num(Percentile(shownMs, 99), 3) + " ms");
+    report.Row(
+        "  longest",
+        Num(*std::max_element(shownMs.begin(), shownMs.end()), 3) + " ms");
+    report.Row("  of the median: decoding, storing, refreshing the view",
+               Num(Percentile(handledMs, 50), 3) + " ms");
+    report.Row("  dumps painted within their handling",
+               Num(shown) + " of " + Num(dumps), "all", shown == dumps);
+  }
+
+  if (o.baselineLines <= 0) {
+    report.Note("QPlainTextEdit baseline skipped (--baseline-lines 0)");
+    return;
+  }
+  // The same window size and font, one appendPlainText per line.
+  QWidget window;
+  window.resize(801, 655);
+  window.setFont(TForm1().font());
+  auto* edit = new QPlainTextEdit(&window);
+  edit->setGeometry(16, 104, 409, 505);
+  edit->setReadOnly(true);
+  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  window.show();
+  if (!QTest::qWaitForWindowExposed(&window)) report.Note("window not exposed");
+  auto append = [&](std::string_view line) {
+    edit->appendPlainText(
+        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  };
+  auto chunkDone = [] {};
+  Feed(2000, o.batch, append, chunkDone);
+  edit->clear();
+  Idle(50);
+  const FeedResult baseline = Feed(o.baselineLines, o.batch, append, chunkDone);
+  ReportFeed(report,
+             ("QPlainTextEdit, " + Num(o.baselineLines) + " lines").c_str(),
+             baseline, false);
+  const double ratio = memo1.LinesPerSecond() / baseline.LinesPerSecond();
+  report.Row("Memo1 / QPlainTextEdit, lines per second", Num(ratio, 1) + "x",
+             ">= 50x", ratio >= 50);
+  report.Row("QPlainTextEdit / Memo1, memory per line (resident)",
+             Num(baseline.RssPerLine() / memo1.RssPerLine(), 1) + "x");
+}
+
+}  // namespace bench

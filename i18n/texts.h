@@ -145,7 +145,8 @@ inline constexpr Text TraceByteSuffix = "num";
 // The serial component's failures, as the operator has always seen them.
 inline constexpr Text PortAlreadyOpenText = "Порт уже открыт";
 inline constexpr Text PortOpenErrorText = "Ошибка открытия порта";
-inline constexpr Text NotACharDeviceText = "Неверный указатель. ";  // final blank
+// Ends in a blank.
+inline constexpr Text NotACharDeviceText = "Неверный указатель. ";
 inline constexpr Text ReadThreadErrorText = "Unable to create Read thread";
 // %s stands for the field's text exactly as typed.
 inline constexpr Text NotAnIntegerFormat = "'%s' is not a valid integer value";

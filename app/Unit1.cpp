@@ -10,6 +10,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTimer>
 
 #include "app/error_display.h"
@@ -67,6 +69,11 @@ QFont WindowFont() {
                    ? QFont(QStringLiteral("MS Sans Serif"))
                    : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPointSize(8);
+  // The layout was drawn for a narrow 8-pt face; the usual Linux UI faces
+  // are wider, so take their semi-condensed cut where there is one.
+  if (font.family() != QStringLiteral("MS Sans Serif")) {
+    font.setStretch(QFont::SemiCondensed);
+  }
   return font;
 }
 
@@ -124,6 +131,13 @@ void TForm1::CreateControls() {
 
   RadioGroup1 = Make<QGroupBox>(this, "RadioGroup1", 552, 8, 209, 41,
                                 Q(i18n::RadioGroup1Caption));
+  // Both frames draw their caption on the frame line, as the layout expects
+  // (the default style puts it above the frame, over the first control).
+  frameStyle_.reset(QStyleFactory::create(QStringLiteral("Windows")));
+  if (frameStyle_) {
+    GroupBox1->setStyle(frameStyle_.get());
+    RadioGroup1->setStyle(frameStyle_.get());
+  }
   RadioButton1 = Make<QRadioButton>(this, "RadioButton1", 560, 24, 113, 17,
                                     Q(i18n::LanguageButtonCaption[i18n::lgLatvian]));
   RadioButton2 = Make<QRadioButton>(this, "RadioButton2", 624, 24, 81, 17,

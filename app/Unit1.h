@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QStyle;
 class QTimer;
 class LogView;
 class TComm32;
@@ -122,4 +123,5 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   int button4Tag_ = 0;
   bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;
+  std::unique_ptr<QStyle> frameStyle_;
 };

@@ -1,8 +1,25 @@
 // The Save button and the auto-save timer.
+#include <QCheckBox>
+#include <QPlainTextEdit>
+
 #include "app/Unit1.h"
+#include "app/log_view.h"
+#include "logstore/save_log_file.h"
 
-void TForm1::SaveLog() {}
+void TForm1::SaveLog() {
+  // The name's date and time come from one reading of the clock.
+  const ClockText now = clock_();
+  logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
+                        Memo1->Lines());
+  unsavedLines_ = false;
+}
 
-void TForm1::Button3Click() {}
+// A failed save throws out of SaveLog, so nothing is emptied and the next
+// save writes every line again.
+void TForm1::Button3Click() {
+  SaveLog();
+  if (CheckBox1->isChecked()) Memo1->Clear();
+  if (CheckBox1->isChecked()) Memo2->clear();
+}
 
 void TForm1::Timer1Timer() { Button3Click(); }

@@ -24,6 +24,7 @@ ClockText ClockTextAt(std::time_t moment) {
   text.date = QString::fromWCharArray(buf, n > 0 ? n - 1 : 0).toStdString();
   n = GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, buf, 128);
   text.time = QString::fromWCharArray(buf, n > 0 ? n - 1 : 0).toStdString();
+  text.moment = local;
 #else
   std::tm local{};
   localtime_r(&moment, &local);
@@ -32,6 +33,7 @@ ClockText ClockTextAt(std::time_t moment) {
   text.date.assign(buf, n);
   n = std::strftime(buf, sizeof buf, "%X", &local);
   text.time.assign(buf, n);
+  text.moment = local;
 #endif
   return text;
 }

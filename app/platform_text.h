@@ -6,10 +6,13 @@
 #include <filesystem>
 #include <string>
 
-// One clock reading as DateText (short date) and TimeText (long time).
+// One clock reading as DateText (short date) and TimeText (long time), and
+// as local broken-down time (the log file's name takes its hour, minute and
+// second, whatever the time format).
 struct ClockText {
   std::string date;
   std::string time;
+  std::tm moment{};
 };
 
 ClockText ClockTextAt(std::time_t moment);

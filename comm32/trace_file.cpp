@@ -10,7 +10,7 @@ namespace comm32 {
 
 TraceFile::TraceFile(const std::string& name)
     : file_(std::fopen(name.c_str(), "w")) {
-  if (!file_) logstore::ThrowInOutError(errno);
+  if (!file_) throw logstore::IoError(errno);
 }
 
 TraceFile::~TraceFile() { std::fclose(file_); }

@@ -1,17 +1,24 @@
-// The platform's input-output error texts for a system error number, shared
-// by every part that creates or writes a file (the log saver, the serial
-// component's trace file).
+// The input-output error of a failed file operation.
 #pragma once
 
+#include <stdexcept>
 #include <string>
 
 namespace logstore {
 
-// "File not found", "Invalid filename", "Too many open files",
-// "File access denied", "Disk full", or "I/O error %d" with `errnum`.
-std::string IoErrorMessage(int errnum);
+// A failed create, write or close: "File access denied", "Disk full",
+// "I/O error %d", ... `code` is the system's error number.
+class EInOutError : public std::runtime_error {
+ public:
+  EInOutError(const std::string& message, int code)
+      : std::runtime_error(message), code_(code) {}
+  int code() const { return code_; }
 
-// Throws EInOutError (logstore/save_log_file.h) with IoErrorMessage(errnum).
-[[noreturn]] void ThrowInOutError(int errnum);
+ private:
+  int code_;
+};
+
+// The error for the system's error number (errno; GetLastError on Windows).
+EInOutError IoError(int code);
 
 }  // namespace logstore

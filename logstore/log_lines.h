@@ -21,6 +21,14 @@ class LogLines {
   void Append(std::string_view line);
   std::size_t Count() const { return index_.size(); }
   std::string_view Line(std::size_t i) const;
+  // Calls visit(line) for every line, first to last: a walk in order, far
+  // cheaper per line than Line(i) for a whole save.
+  template <typename Visit>
+  void ForEachLine(Visit&& visit) const {
+    for (const Entry& e : index_) {
+      visit(std::string_view(blocks_[e.block].data.get() + e.offset, e.length));
+    }
+  }
   void Clear();
 
   // Bytes held for text and index, for the benchmark's memory figure.

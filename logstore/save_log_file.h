@@ -1,38 +1,31 @@
 // Writes the log to a new dated file in the log folder.
 #pragma once
 
+#include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "logstore/io_error.h"
 #include "logstore/log_lines.h"
 
 namespace logstore {
 
-// The input-output error of a failed save: "File access denied", "Disk full",
-// "I/O error %d", ... `code` is the system's error number.
-class EInOutError : public std::runtime_error {
- public:
-  EInOutError(const std::string& message, int code)
-      : std::runtime_error(message), code_(code) {}
-  int code() const { return code_; }
-
- private:
-  int code_;
-};
-
-// The file name (without folder) of a save whose one clock reading gave
-// `dateText` and `timeText`.
-std::string LogFileName(std::string_view dateText, std::string_view timeText);
+// The file name (without folder) of a save at one clock reading: `dateText`
+// (the short date, each character a file name cannot hold replaced by "-"),
+// then the hour (00-23), minute and second of `moment`, two digits each:
+// "21.01.2010.14.05.09.txt". `copy` 2, 3, ... gives "...09-2.txt", used when
+// the plain name is taken.
+std::string LogFileName(std::string_view dateText, const std::tm& moment,
+                        int copy = 1);
 
 // Makes `logDirectory` the current directory (creating it when missing),
-// then writes every line of `lines`, each ended by CR LF, to a new file named
-// after the clock reading. Never replaces an existing file. Returns the path
-// written; throws EInOutError.
+// then writes every line of `lines`, each ended by CR LF, to a new file in
+// `logDirectory` named after the clock reading. Never replaces an existing
+// file. Returns the path written; throws EInOutError.
 std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
                                   std::string_view dateText,
-                                  std::string_view timeText,
-                                  const LogLines& lines);
+                                  const std::tm& moment, const LogLines& lines);
 
 }  // namespace logstore

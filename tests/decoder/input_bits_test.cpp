@@ -33,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
         BitsCase{"Alternating", {'1', 170, 85}, "1010101001010101"},
         BitsCase{"TwoBytes", {'1', 255}, "0000000011111111"},
         BitsCase{"OneByte", {'1'}, "1111111111111111"},
-        BitsCase{"TwoReportsInOneChunk", {'1', 0, 0, '1', 255, 255},
+        BitsCase{"TwoReportsInOneChunk",
+                 {'1', 0, 0, '1', 255, 255},
                  "1111111111111111"},
         BitsCase{"UnknownKind", {'A', 15, 240}, "0000111111110000"}),
     [](const auto& info) { return std::string(info.param.name); });

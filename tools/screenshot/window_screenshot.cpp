@@ -1,0 +1,29 @@
+// Renders the main window to a PNG, as it looks after a control start report
+// and a few changes, for the README. Usage: window-screenshot OUT.png
+#include <QApplication>
+#include <QPixmap>
+#include <cstdint>
+#include <cstdio>
+
+#include "app/Unit1.h"
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
+    return 2;
+  }
+  TForm1 form;
+  form.SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
+  const std::uint8_t reports[][3] = {{'0', 0x0f, 0x00}, {'1', 0x0e, 0x00},
+                                     {'1', 0x0e, 0x80}, {'1', 0x0f, 0x80}};
+  for (const auto& report : reports) form.Comm321ReceiveData(report, 3);
+  form.show();
+  QApplication::processEvents();
+  if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
+    std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return 1;
+  }
+  return 0;
+}

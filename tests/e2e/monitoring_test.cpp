@@ -135,8 +135,9 @@ class Monitoring : public ::testing::Test {
     form_->Button2->click();
   }
   void ExpectIdle() {
-    EXPECT_TRUE(form_->Button1->isVisible());
-    EXPECT_FALSE(form_->Button2->isVisible());
+    // As the window shows it, open or closed.
+    EXPECT_TRUE(form_->Button1->isVisibleTo(form_.get()));
+    EXPECT_FALSE(form_->Button2->isVisibleTo(form_.get()));
     EXPECT_FALSE(form_->Comm321->IsOpen());
     EXPECT_FALSE(form_->Timer1->isActive());
   }
@@ -259,64 +260,60 @@ struct StartFailure {
   std::string (*spoil)(TForm1& form, const fs::path& work);
 };
 
-const StartFailure
-    kStartFailures[] =
-        {
-            {"PortWithALeadingBlank",
-             [](TForm1& f, const fs::path&) {
-               f.Edit9->setText(" " + f.Edit9->text());
-               return std::string("Ошибка открытия порта.");
-             }},
-            {"PathThatIsNotACharacterDevice",
-             [](TForm1& f, const fs::path& work) {
-               std::ofstream(work / "plain-file") << "x";
-               f.Edit9->setText(
-                   QString::fromStdString((work / "plain-file").string()));
-               return std::string("Неверный указатель. ");
-             }},
-            {"SpeedWithATrailingBlank",
-             [](TForm1& f, const fs::path&) {
-               f.Edit10->setText("9600 ");
-               return std::string("'9600 ' is not a valid integer value.");
-             }},
-            {"DataBitsThePortRejects",
-             [](TForm1& f, const fs::path&) {
-               f.Edit11->setText("9");
-               return "Port COM" + Str(f.Edit9->text()) +
-                      " does not accept 9 data bits.";
-             }},
-            {"SpeedThePortRejects",
-             [](TForm1& f, const fs::path&) {
-               f.Edit10->setText("-9600");
-               return "Port COM" + Str(f.Edit9->text()) +
-                      " does not accept the speed -9600 bit/s.";
-             }},
-            {"AutoSavePeriodNotAnInteger",
-             [](TForm1& f, const fs::path&) {
-               f.Edit12->setText("6 h");
-               return std::string("'6 h' is not a valid integer value.");
-             }},
-            {"AutoSavePeriodBelowZero",
-             [](TForm1& f, const fs::path&) {
-               f.Edit12->setText("-1");
-               return std::string(
-                   "The auto-save period -1 s is out of range (0 to 2147483 "
-                   "s)");  // ")" takes no full stop
-             }},
-            {"AutoSavePeriodBeyondTheTimer",
-             [](TForm1& f, const fs::path&) {
-               f.Edit12->setText("2147484");
-               return std::string(
-                   "The auto-save period 2147484 s is out of range (0 to "
-                   "2147483 s)");  // ")" takes no full stop
-             }},
-            {"TraceFileCannotBeCreated",
-             [](TForm1&, const fs::path& work) {
-               fs::create_directory(
-                   work /
-                   "temp");  // root may write anywhere: a folder stops it
-               return std::string("File access denied.");
-             }},
+const StartFailure kStartFailures[] = {
+    {"PortWithALeadingBlank",
+     [](TForm1& f, const fs::path&) {
+       f.Edit9->setText(" " + f.Edit9->text());
+       return std::string("Ошибка открытия порта.");
+     }},
+    {"PathThatIsNotACharacterDevice",
+     [](TForm1& f, const fs::path& work) {
+       std::ofstream(work / "plain-file") << "x";
+       f.Edit9->setText(QString::fromStdString((work / "plain-file").string()));
+       return std::string("Неверный указатель. ");
+     }},
+    {"SpeedWithATrailingBlank",
+     [](TForm1& f, const fs::path&) {
+       f.Edit10->setText("9600 ");
+       return std::string("'9600 ' is not a valid integer value.");
+     }},
+    {"DataBitsThePortRejects",
+     [](TForm1& f, const fs::path&) {
+       f.Edit11->setText("9");
+       return "Port COM" + Str(f.Edit9->text()) +
+              " does not accept 9 data bits.";
+     }},
+    {"SpeedThePortRejects",
+     [](TForm1& f, const fs::path&) {
+       f.Edit10->setText("-9600");
+       return "Port COM" + Str(f.Edit9->text()) +
+              " does not accept the speed -9600 bit/s.";
+     }},
+    {"AutoSavePeriodNotAnInteger",
+     [](TForm1& f, const fs::path&) {
+       f.Edit12->setText("6 h");
+       return std::string("'6 h' is not a valid integer value.");
+     }},
+    {"AutoSavePeriodBelowZero",
+     [](TForm1& f, const fs::path&) {
+       f.Edit12->setText("-1");
+       return std::string(
+           "The auto-save period -1 s is out of range (0 to 2147483 "
+           "s)");  // ")" takes no full stop
+     }},
+    {"AutoSavePeriodBeyondTheTimer",
+     [](TForm1& f, const fs::path&) {
+       f.Edit12->setText("2147484");
+       return std::string(
+           "The auto-save period 2147484 s is out of range (0 to "
+           "2147483 s)");  // ")" takes no full stop
+     }},
+    {"TraceFileCannotBeCreated",
+     [](TForm1&, const fs::path& work) {
+       fs::create_directory(
+           work / "temp");  // root may write anywhere: a folder stops it
+       return std::string("File access denied.");
+     }},
 };
 
 class StartComFails : public Monitoring,

@@ -1,12 +1,14 @@
 // The device simulator as the demo and the benchmark run it: its first line
 // names the line, and what it sends arrives as the device's reports.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "comm32/tcomm32.h"
+#include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
 namespace {
@@ -23,6 +25,10 @@ class Simulator : public ::testing::Test {
     ASSERT_TRUE(path_.startsWith('/')) << path_.toStdString();
     port_.CommPort = QStringLiteral("COM") + path_;
     port_.CommsLogFileName.clear();
+  }
+  // waitForFinished() is false for a process that has already ended.
+  bool Ended() {
+    return QTest::qWaitFor([&] { return sim_.state() == QProcess::NotRunning; }, 10000);
   }
   void TearDown() override {
     port_.ClosePort();
@@ -57,7 +63,7 @@ TEST_F(Simulator, NumberedReportsWithAGapArriveOneChunkEach) {
   EXPECT_EQ(Chunks(), expected);
   port_.ClosePort();
   // With its listener gone after the last report, the simulator ends.
-  EXPECT_TRUE(sim_.waitForFinished(10000));
+  EXPECT_TRUE(Ended());
   EXPECT_EQ(sim_.exitCode(), 0);
 }
 
@@ -92,6 +98,36 @@ TEST_F(Simulator, TheDevicesOwnSequenceStartsWithAControlStartReport) {
   EXPECT_EQ(chunks[0].at(0), '0');
   EXPECT_EQ(chunks[1].at(0), '1');
   EXPECT_EQ(chunks[2].at(0), '1');
+}
+
+// On a port it is given (here one end of a test's own pseudo-terminal) the
+// simulator sends without waiting for a listener.
+TEST_F(Simulator, SendsOnAPortItIsGiven) {
+  PtyPair line;
+  sim_.start(QStringLiteral(RELAY_SIMULATOR),
+             {"--port", QString::fromStdString(line.SlavePath()), "--numbered",
+              "--burst", "--count", "100"});
+  ASSERT_TRUE(sim_.waitForStarted(5000));
+  relaysim::Bytes got;
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        std::uint8_t buf[512];
+        pollfd p{line.MasterFd(), POLLIN, 0};
+        while (::poll(&p, 1, 0) == 1 && (p.revents & POLLIN)) {
+          const ssize_t n = ::read(line.MasterFd(), buf, sizeof buf);
+          if (n <= 0) break;
+          got.insert(got.end(), buf, buf + n);
+        }
+        return got.size() >= 300;
+      },
+      10000));
+  relaysim::Bytes expected;
+  for (std::uint32_t n = 0; n < 100; ++n) {
+    const auto r = relaysim::NumberedReport(n);
+    expected.insert(expected.end(), r.begin(), r.end());
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(Ended());
 }
 
 TEST_F(Simulator, HelpNamesTheOptions) {

@@ -31,6 +31,7 @@ class PtyPair {
   PtyPair& operator=(const PtyPair&) = delete;
 
   const std::string& SlavePath() const { return slavePath_; }
+  int MasterFd() const { return master_; }
 
   void Write(const void* data, std::size_t size) {
     const auto* p = static_cast<const std::uint8_t*>(data);

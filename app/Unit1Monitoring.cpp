@@ -81,11 +81,18 @@ void TForm1::Button2Click() {
 
 void TForm1::Comm321ReadFailed(const QString& message) {
   if (!Comm321->IsOpen()) return;
-  // The run ends first, so the message box stands over an idle window; the
-  // lines of the chunks still queued go into the save after it.
+  // The run ends and the log is on disk before the box is shown: nobody may
+  // be there to press OK for hours. What the reader had queued is saved too.
   EndRun();
+  Comm321->DeliverQueuedChunks();
+  std::string saveError;
+  try {
+    SaveLog();
+  } catch (const std::exception& e) {
+    saveError = e.what();
+  }
   ShowError(message.toStdString());
-  SaveLog();
+  if (!saveError.empty()) ShowError(saveError);
 }
 
 bool TForm1::FormClose() {

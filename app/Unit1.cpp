@@ -90,6 +90,7 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   resize(801, 655);
   CreateControls();
   WireEvents();
+  WireMonitoring();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
 }
 

@@ -77,6 +77,9 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void RadioButton3Click();
   void Timer1Timer();
   void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t length);
+  // The reader failed during a run: shown at once, and the run ends as by
+  // Stop COM.
+  void Comm321ReadFailed(const QString& message);
   // Returns false when the operator chose to stay (the window stays open).
   bool FormClose();
 
@@ -108,6 +111,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
  private:
   void CreateControls();
   void WireEvents();
+  void WireMonitoring();
+  void EndRun();  // Stop COM without its save
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading

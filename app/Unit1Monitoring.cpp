@@ -1,17 +1,123 @@
 // Starting and ending a monitoring run, and closing the window.
 #include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <exception>
 
 #include "app/Unit1.h"
+#include "app/auto_save_period.h"
+#include "app/close_question.h"
+#include "app/error_display.h"
+#include "app/int_conversion.h"
+#include "app/log_view.h"
 #include "comm32/tcomm32.h"
+#include "i18n/format.h"
 
-void TForm1::Button1Click() {}
+namespace {
 
-void TForm1::Button2Click() {}
+QString Q(i18n::Text text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-bool TForm1::FormClose() { return true; }
+std::int32_t FieldInteger(const QLineEdit* edit) {
+  return StrToInt(edit->text().toStdString());
+}
+
+}  // namespace
+
+void TForm1::WireMonitoring() {
+  connect(Comm321, &TComm32::OnReadFailed, this,
+          [this](const QString& message) {
+            RunGuarded([&] { Comm321ReadFailed(message); });
+          });
+}
+
+void TForm1::Button1Click() {
+  decoder_.ResetDecoderState();
+  Comm321->CommPort = QStringLiteral("COM") + Edit9->text();
+  Comm321->BaudRate = static_cast<std::uint32_t>(FieldInteger(Edit10));
+  Comm321->Bits = static_cast<std::uint32_t>(FieldInteger(Edit11));
+  // The period is checked before the port opens, so that a bad one cannot
+  // leave an open port behind an idle window.
+  const int periodMs = AutoSavePeriodMs(FieldInteger(Edit12));
+
+  Comm321->OpenPort();
+  try {
+    Timer1->setInterval(periodMs);
+    if (periodMs > 0) Timer1->start();  // 0: a run without auto-save
+
+    const ClockText now = clock_();  // one reading for date and time
+    AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
+                  now.time);
+    Memo1->LinesAppended();
+
+    Button1->hide();
+    Button2->show();
+    Label1->setText(Q(i18n::StopPrompt[Language()]));
+    Label1->adjustSize();
+  } catch (...) {
+    // Either the whole run starts or nothing stays open.
+    Timer1->stop();
+    Comm321->ClosePort();
+    throw;
+  }
+}
+
+void TForm1::EndRun() {
+  Comm321->ClosePort();
+  Button1->show();
+  Button2->hide();
+  Timer1->stop();
+  Label1->setText(Q(i18n::StartPrompt[Language()]));
+  Label1->adjustSize();
+}
+
+void TForm1::Button2Click() {
+  EndRun();
+  SaveLog();
+}
+
+void TForm1::Comm321ReadFailed(const QString& message) {
+  if (!Comm321->IsOpen()) return;
+  // The run ends and the log is on disk before the box is shown: nobody may
+  // be there to press OK for hours. What the reader had queued is saved too.
+  EndRun();
+  Comm321->DeliverQueuedChunks();
+  std::string saveError;
+  try {
+    SaveLog();
+  } catch (const std::exception& e) {
+    saveError = e.what();
+  }
+  ShowError(message.toStdString());
+  if (!saveError.empty()) ShowError(saveError);
+}
+
+bool TForm1::FormClose() {
+  // Closing ends the run; what the reader had already queued still reaches
+  // the log before the last save.
+  if (Comm321->IsOpen()) {
+    EndRun();
+    Comm321->DeliverQueuedChunks();
+  }
+  Timer1->stop();
+  if (!HasUnsavedLines()) return true;
+  try {
+    SaveLog();
+    return true;
+  } catch (const std::exception& e) {
+    // Staying keeps the lines in an idle window, to be saved by hand.
+    return AskCloseWithoutSaving(QString::fromStdString(i18n::FormatText(
+        i18n::CloseUnsavedQuestion[Language()], {WithFullStop(e.what())})));
+  }
+}
 
 void TForm1::closeEvent(QCloseEvent* event) {
-  if (FormClose()) {
+  bool close = true;
+  RunGuarded([&] { close = FormClose(); });
+  if (close) {
     event->accept();
   } else {
     event->ignore();

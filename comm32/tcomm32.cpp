@@ -1,8 +1,123 @@
 #include "comm32/tcomm32.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include "comm32/port_name.h"
+#include "comm32/serial_reader.h"
+#include "comm32/trace_file.h"
+#include "i18n/format.h"
+#include "i18n/texts.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 TComm32::TComm32(QObject* parent) : QObject(parent) {}
 TComm32::~TComm32() { ClosePort(); }
 
-void TComm32::OpenPort() { throw ECommsError("Ошибка открытия порта"); }
-void TComm32::ClosePort() {}
-bool TComm32::IsOpen() const { return false; }
+bool TComm32::IsOpen() const { return reader_ != nullptr; }
+
+void TComm32::Note(const std::string& text) {
+  if (trace_) trace_->Line(text);
+}
+
+void TComm32::OpenPort() {
+  if (IsOpen()) throw ECommsError(std::string(i18n::PortAlreadyOpenText));
+
+  if (!CommsLogFileName.empty()) {
+    trace_ = std::make_unique<comm32::TraceFile>(CommsLogFileName);
+  }
+  // Whatever fails from here on leaves nothing open.
+  struct Undo {
+    TComm32* self;
+    bool armed = true;
+    ~Undo() {
+      if (armed) self->StopReader();
+    }
+  } undo{this};
+
+  comm32::LineSettings line;
+  line.commPort = CommPort.toStdString();
+  line.systemName = comm32::SystemPortName(line.commPort);
+  line.baudRate = BaudRate;
+  line.dataBits = Bits;
+  line.readIntervalMs = ReadInterval;
+  Note("Opening " + line.commPort + " (" + line.systemName + ")");
+
+#ifndef _WIN32
+  // The port must be a character device; a file or anything else that
+  // opens is refused before it is used as one.
+  struct stat st {};
+  if (::stat(line.systemName.c_str(), &st) != 0) {
+    Note(std::string("Open failed: ") + std::strerror(errno));
+    throw ECommsError(std::string(i18n::PortOpenErrorText));
+  }
+  if (!S_ISCHR(st.st_mode)) {
+    const bool opens = !S_ISDIR(st.st_mode) &&
+                       ::access(line.systemName.c_str(), R_OK | W_OK) == 0;
+    Note("Not a character device");
+    throw ECommsError(std::string(opens ? i18n::NotACharDeviceText
+                                        : i18n::PortOpenErrorText));
+  }
+#endif
+
+  thread_ = std::make_unique<QThread>();
+  thread_->setObjectName(QStringLiteral("Comm321 reader"));
+  reader_ = std::make_unique<comm32::SerialReader>(line, trace_.get());
+  reader_->moveToThread(thread_.get());
+  connect(reader_.get(), &comm32::SerialReader::ChunkRead, this,
+          [this](const QByteArray& chunk) { emit OnReceiveData(this, chunk); });
+  const unsigned run = ++run_;
+  connect(reader_.get(), &comm32::SerialReader::ReadFailed, this,
+          [this, run](const QString& reason) {
+            if (run != run_ || !IsOpen()) return;  // that run has ended
+            emit OnReadFailed(QString::fromStdString(i18n::FormatText(
+                i18n::PortReadFailedFormat,
+                {CommPort.toStdString(), reason.toStdString()})));
+          });
+  thread_->start();
+  if (!thread_->isRunning()) {
+    Note("Reader thread not started");
+    throw ECommsError(std::string(i18n::ReadThreadErrorText));
+  }
+
+  std::string error;
+  comm32::SerialReader* reader = reader_.get();
+  QMetaObject::invokeMethod(
+      reader, [reader, &error] { error = reader->Open(); },
+      Qt::BlockingQueuedConnection);
+  if (!error.empty()) throw ECommsError(error);
+  undo.armed = false;
+}
+
+void TComm32::ClosePort() {
+  if (!IsOpen()) return;
+  Note("Closing");
+  ++run_;
+  StopReader();
+}
+
+void TComm32::StopReader() {
+  if (reader_ && thread_ && thread_->isRunning()) {
+    comm32::SerialReader* reader = reader_.get();
+    QMetaObject::invokeMethod(
+        reader, [reader] { reader->Stop(); }, Qt::BlockingQueuedConnection);
+  }
+  if (thread_) {
+    thread_->quit();
+    thread_->wait();
+  }
+  reader_.reset();
+  thread_.reset();
+  Note("Closed");
+  trace_.reset();
+}
+
+void TComm32::DeliverQueuedChunks() {
+  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}

@@ -140,4 +140,34 @@ inline constexpr Text SeparatorLine = " ";
 inline constexpr Text TraceInputStringSuffix = " input string";
 inline constexpr Text TraceByteSuffix = "num";
 
+// --- Errors of Start COM and the serial component --------------------------
+
+// The serial component's failures, as the operator has always seen them.
+inline constexpr Text PortAlreadyOpenText = "Порт уже открыт";
+inline constexpr Text PortOpenErrorText = "Ошибка открытия порта";
+// Ends in a blank.
+inline constexpr Text NotACharDeviceText = "Неверный указатель. ";
+inline constexpr Text ReadThreadErrorText = "Unable to create Read thread";
+// %s stands for the field's text exactly as typed.
+inline constexpr Text NotAnIntegerFormat = "'%s' is not a valid integer value";
+// Our own messages where the port refuses a setting or fails during a run,
+// or the auto-save period does not fit the timer; each names the value.
+inline constexpr Text PortRejectsSpeedFormat =
+    "Port %s does not accept the speed %s bit/s";
+inline constexpr Text PortRejectsDataBitsFormat =
+    "Port %s does not accept %s data bits";
+inline constexpr Text PortReadFailedFormat = "Reading port %s failed: %s";
+// The reason when the device's end of the line has gone (a hang-up).
+inline constexpr Text LineHungUpText = "the line was hung up";
+inline constexpr Text AutoSavePeriodRangeFormat =
+    "The auto-save period %s s is out of range (0 to %s s)";
+
+// Closing the window when the last lines could not be saved; %s is the
+// reason. The answer Yes closes without saving, No keeps the window open.
+inline constexpr PerLanguage<Text> CloseUnsavedQuestion = {
+    "Žurnālu neizdevās saglabāt: %s\nAizvērt bez saglabāšanas?",
+    "Не удалось сохранить журнал: %s\nЗакрыть без сохранения?",
+    "The log could not be saved: %s\nClose without saving?",
+};
+
 }  // namespace i18n

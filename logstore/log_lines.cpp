@@ -20,7 +20,8 @@ void LogLines::Append(std::string_view line) {
     blocks_.push_back(std::move(block));
   }
   Block& block = blocks_.back();
-  if (!line.empty()) std::memcpy(block.data.get() + block.used, line.data(), line.size());
+  if (!line.empty())
+    std::memcpy(block.data.get() + block.used, line.data(), line.size());
   index_.push_back({static_cast<std::uint32_t>(blocks_.size() - 1),
                     static_cast<std::uint32_t>(block.used),
                     static_cast<std::uint32_t>(line.size())});
@@ -38,8 +39,8 @@ void LogLines::Clear() {
 }
 
 std::size_t LogLines::BytesReserved() const {
-  std::size_t bytes = blocks_.capacity() * sizeof(Block) +
-                      index_.size() * sizeof(Entry);
+  std::size_t bytes =
+      blocks_.capacity() * sizeof(Block) + index_.size() * sizeof(Entry);
   for (const Block& b : blocks_) bytes += b.capacity;
   return bytes;
 }

@@ -23,52 +23,6 @@ constexpr std::size_t kBufferSize = std::size_t{1} << 20;
 
 constexpr std::string_view kCrLf = "\r\n";
 
-// The system's error as the runtime names it.
-EInOutError ErrorFor(int code) {
-#ifdef _WIN32
-  switch (code) {
-    case ERROR_FILE_NOT_FOUND:
-      return EInOutError("File not found", code);
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_PATHNAME:
-    case ERROR_DIRECTORY:
-      return EInOutError("Invalid filename", code);
-    case ERROR_TOO_MANY_OPEN_FILES:
-      return EInOutError("Too many open files", code);
-    case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-      return EInOutError("File access denied", code);
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return EInOutError("Disk full", code);
-  }
-#else
-  switch (code) {
-    case ENOENT:
-    case ENOTDIR:
-    case ENAMETOOLONG:
-      return EInOutError("Invalid filename", code);
-    case EMFILE:
-    case ENFILE:
-      return EInOutError("Too many open files", code);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-      return EInOutError("File access denied", code);
-    case ENOSPC:
-    case EDQUOT:
-      return EInOutError("Disk full", code);
-  }
-#endif
-  char text[32];
-  std::snprintf(text, sizeof text, "I/O error %d", code);
-  return EInOutError(text, code);
-}
-
 bool FileNameCanHold(unsigned char c) {
   return c >= 0x20 && c != 0x7f && !std::strchr("/\\:*?\"<>|", c);
 }
@@ -88,14 +42,14 @@ class NewFile {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
       return false;
     }
-    throw ErrorFor(static_cast<int>(error));
+    throw IoError(static_cast<int>(error));
 #else
     do {
       fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ >= 0) return true;
     if (errno == EEXIST) return false;
-    throw ErrorFor(errno);
+    throw IoError(errno);
 #endif
   }
 
@@ -106,13 +60,13 @@ class NewFile {
           static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
       DWORD written = 0;
       if (!WriteFile(handle_, data, chunk, &written, nullptr)) {
-        throw ErrorFor(static_cast<int>(GetLastError()));
+        throw IoError(static_cast<int>(GetLastError()));
       }
 #else
       const ssize_t written = ::write(fd_, data, size);
       if (written < 0) {
         if (errno == EINTR) continue;
-        throw ErrorFor(errno);
+        throw IoError(errno);
       }
 #endif
       data += written;
@@ -123,13 +77,13 @@ class NewFile {
   void Close() {
 #ifdef _WIN32
     const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    if (!CloseHandle(handle)) throw ErrorFor(static_cast<int>(GetLastError()));
+    if (!CloseHandle(handle)) throw IoError(static_cast<int>(GetLastError()));
 #else
     // The descriptor is released even when close() fails, so it is never
     // retried; EINTR only means the close was interrupted, not that data was
     // lost.
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) throw ErrorFor(errno);
+    if (::close(fd) != 0 && errno != EINTR) throw IoError(errno);
 #endif
   }
 

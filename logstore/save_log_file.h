@@ -7,21 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "logstore/io_error.h"
 #include "logstore/log_lines.h"
 
 namespace logstore {
-
-// The input-output error of a failed save: "File access denied", "Disk full",
-// "I/O error %d", ... `code` is the system's error number.
-class EInOutError : public std::runtime_error {
- public:
-  EInOutError(const std::string& message, int code)
-      : std::runtime_error(message), code_(code) {}
-  int code() const { return code_; }
-
- private:
-  int code_;
-};
 
 // The file name (without folder) of a save at one clock reading: `dateText`
 // (the short date, each character a file name cannot hold replaced by "-"),

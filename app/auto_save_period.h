@@ -1,0 +1,14 @@
+// The auto-save timer's period from the seconds typed into its field.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+
+class EPeriodError : public std::range_error {
+ public:
+  using std::range_error::range_error;
+};
+
+// Milliseconds for `seconds`; 0 means no auto-save. A negative period, or one
+// whose milliseconds do not fit the timer's int, throws EPeriodError.
+int AutoSavePeriodMs(std::int32_t seconds);

@@ -1,0 +1,171 @@
+#include "comm32/serial_reader.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#ifndef _WIN32
+#include <poll.h>
+#endif
+
+#include "comm32/trace_file.h"
+#include "i18n/format.h"
+#include "i18n/texts.h"
+
+namespace comm32 {
+
+namespace {
+
+bool HungUp(QSerialPort* port) {
+#ifdef _WIN32
+  (void)port;
+  return false;
+#else
+  pollfd p{port->handle(), POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+#endif
+}
+
+// A speed as the operator typed it: the field's integer was stored unsigned.
+std::string SpeedText(std::uint32_t baud) {
+  return std::to_string(static_cast<std::int32_t>(baud));
+}
+
+}  // namespace
+
+SerialReader::SerialReader(LineSettings settings, TraceFile* trace)
+    : settings_(std::move(settings)), trace_(trace) {}
+
+SerialReader::~SerialReader() = default;
+
+void SerialReader::Note(const std::string& text) {
+  if (trace_) trace_->Line(text);
+}
+
+std::string SerialReader::Open() {
+  port_ = new QSerialPort(this);
+  port_->setPortName(QString::fromStdString(settings_.systemName));
+  if (!port_->open(QIODevice::ReadWrite)) {
+    Note("Open failed: " + port_->errorString().toStdString());
+    ClosePortObject();
+    return std::string(i18n::PortOpenErrorText);
+  }
+
+  const std::uint32_t baud = settings_.baudRate;
+  const bool baudOk = baud >= 1 && baud <= std::uint32_t{INT32_MAX} &&
+                      port_->setBaudRate(static_cast<qint32>(baud));
+  if (!baudOk) {
+    Note("Speed refused: " + SpeedText(baud) + " " +
+         port_->errorString().toStdString());
+    ClosePortObject();
+    return i18n::FormatText(i18n::PortRejectsSpeedFormat,
+                            {settings_.commPort, SpeedText(baud)});
+  }
+  const std::uint32_t bits = settings_.dataBits;
+  const bool bitsOk =
+      bits >= 5 && bits <= 8 &&
+      port_->setDataBits(static_cast<QSerialPort::DataBits>(bits));
+  if (!bitsOk) {
+    const std::string value = std::to_string(static_cast<std::int32_t>(bits));
+    Note("Data bits refused: " + value + " " +
+         port_->errorString().toStdString());
+    ClosePortObject();
+    return i18n::FormatText(i18n::PortRejectsDataBitsFormat,
+                            {settings_.commPort, value});
+  }
+  if (!port_->setStopBits(QSerialPort::OneStop)) {
+    Note("One stop bit refused: " + port_->errorString().toStdString());
+    ClosePortObject();
+    return std::string(i18n::PortOpenErrorText);
+  }
+
+  gap_ = new QTimer(this);
+  gap_->setSingleShot(true);
+  gap_->setTimerType(Qt::PreciseTimer);
+  gap_->setInterval(settings_.readIntervalMs);
+  connect(gap_, &QTimer::timeout, this, &SerialReader::Flush);
+  connect(port_, &QSerialPort::readyRead, this, &SerialReader::OnReadyRead);
+  connect(port_, &QSerialPort::errorOccurred, this, &SerialReader::OnError);
+  sinceLastByte_.start();
+  Note("Line set: " + std::to_string(baud) + " bit/s, " + std::to_string(bits) +
+       " data bits, 1 stop bit; reading");
+  // Bytes that came while the port was being set up.
+  if (port_->bytesAvailable() > 0) OnReadyRead();
+  return {};
+}
+
+void SerialReader::OnReadyRead() {
+  if (!port_) return;
+  // When the bytes of the chunk being gathered are older than ReadInterval,
+  // that chunk ended before these came, even if the timer has not run yet.
+  const qint64 intervalNs = qint64{settings_.readIntervalMs} * 1000000;
+  if (!pending_.isEmpty() && sinceLastByte_.nsecsElapsed() >= intervalNs)
+    Flush();
+
+  bool got = false;
+  while (port_ && port_->bytesAvailable() > 0) {
+    const qint64 room = kMaxChunk - pending_.size();
+    pending_ += port_->read(std::min(port_->bytesAvailable(), room));
+    got = true;
+    if (pending_.size() >= kMaxChunk) Flush();
+  }
+  if (!got) return;
+  sinceLastByte_.restart();
+  if (pending_.isEmpty()) {
+    gap_->stop();
+  } else {
+    gap_->start();
+  }
+}
+
+void SerialReader::Flush() {
+  if (pending_.isEmpty()) return;
+  emit ChunkRead(pending_);
+  pending_ = QByteArray();
+}
+
+void SerialReader::OnError(QSerialPort::SerialPortError error) {
+  if (!port_ || failed_ || error == QSerialPort::NoError ||
+      error == QSerialPort::TimeoutError) {
+    return;
+  }
+  failed_ = true;
+  // A read that ends because the line hung up has no error number of its
+  // own; what Qt shows then is a stale one.
+  failure_ = HungUp(port_)
+                 ? QString::fromUtf8(i18n::LineHungUpText.data(),
+                                     qsizetype(i18n::LineHungUpText.size()))
+                 : port_->errorString();
+  Note("Read failed: " + failure_.toStdString());
+  // What was read before the failure is still a chunk of its own.
+  gap_->stop();
+  Flush();
+  // The port is inside its own signal here: it is closed once that returns.
+  port_->disconnect(this);
+  QMetaObject::invokeMethod(this, &SerialReader::FinishFailure,
+                            Qt::QueuedConnection);
+}
+
+void SerialReader::FinishFailure() {
+  ClosePortObject();
+  emit ReadFailed(failure_);
+}
+
+void SerialReader::Stop() {
+  if (gap_) gap_->stop();
+  pending_.clear();
+  if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
+  ClosePortObject();
+  delete gap_;
+  gap_ = nullptr;
+}
+
+void SerialReader::ClosePortObject() {
+  if (!port_) return;
+  port_->disconnect(this);
+  if (port_->isOpen()) port_->close();
+  // Deleted here, on the thread that created its notifiers.
+  delete port_;
+  port_ = nullptr;
+}
+
+}  // namespace comm32

@@ -1,0 +1,29 @@
+// The serial component's own trace file: English progress and error lines,
+// written from the UI thread and from the reader thread.
+#pragma once
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace comm32 {
+
+class TraceFile {
+ public:
+  // Creates `name` in the current directory or empties it; throws
+  // logstore::EInOutError when it cannot.
+  explicit TraceFile(const std::string& name);
+  ~TraceFile();
+  TraceFile(const TraceFile&) = delete;
+  TraceFile& operator=(const TraceFile&) = delete;
+
+  // One line, with the time of day in front; flushed at once.
+  void Line(std::string_view text);
+
+ private:
+  std::mutex mutex_;
+  std::FILE* file_;
+};
+
+}  // namespace comm32

@@ -1,0 +1,72 @@
+#include "app/int_conversion.h"
+
+#include <gtest/gtest.h>
+
+#include "app/auto_save_period.h"
+
+namespace {
+
+struct Good {
+  const char* text;
+  std::int32_t value;
+};
+
+class StrToIntAccepts : public ::testing::TestWithParam<Good> {};
+
+TEST_P(StrToIntAccepts, GivesTheValue) {
+  EXPECT_EQ(StrToInt(GetParam().text), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, StrToIntAccepts,
+    ::testing::Values(Good{"9600", 9600}, Good{"  9600", 9600}, Good{"+8", 8},
+                      Good{"-21600", -21600}, Good{"007", 7}, Good{"0", 0},
+                      Good{"$1F", 31}, Good{"x1f", 31}, Good{"X1F", 31},
+                      Good{"0x1F", 31}, Good{"0X1f", 31}, Good{"-$10", -16},
+                      Good{" +0x10", 16}, Good{"2147483647", 2147483647},
+                      Good{"-2147483648", INT32_MIN},
+                      Good{"$7FFFFFFF", INT32_MAX},
+                      Good{"-$80000000", INT32_MIN}));
+
+class StrToIntRefuses : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(StrToIntRefuses, QuotingTheTextAsTyped) {
+  const std::string text = GetParam();
+  try {
+    StrToInt(text);
+    FAIL() << "accepted '" << text << "'";
+  } catch (const EConvertError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "'" + text + "' is not a valid integer value");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRefuses,
+                         ::testing::Values("", " ", "9600 ", "96 00", "-", "+",
+                                           "$", "0x", "x", "12a", "1.5", "--1",
+                                           "+-1", "\t8", "2147483648",
+                                           "-2147483649", "$80000000",
+                                           "$FFFFFFFF", "99999999999999999999",
+                                           "٣", "1e3"));
+
+TEST(AutoSavePeriod, IsTheSecondsInMilliseconds) {
+  EXPECT_EQ(AutoSavePeriodMs(21600), 21600000);
+  EXPECT_EQ(AutoSavePeriodMs(1), 1000);
+  EXPECT_EQ(AutoSavePeriodMs(0), 0);
+  EXPECT_EQ(AutoSavePeriodMs(2147483), 2147483000);
+}
+
+TEST(AutoSavePeriod, BelowZeroOrBeyondTheTimerIsAnError) {
+  for (std::int32_t seconds : {-1, 2147484, INT32_MAX, INT32_MIN}) {
+    try {
+      AutoSavePeriodMs(seconds);
+      FAIL() << seconds;
+    } catch (const EPeriodError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The auto-save period " + std::to_string(seconds) +
+                    " s is out of range (0 to 2147483 s)");
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,368 @@
+// The serial component over a real pseudo-terminal: chunking, order, the
+// trace file, failures of opening, and a device that goes away.
+#include "comm32/tcomm32.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "i18n/texts.h"
+#include "logstore/save_log_file.h"
+#include "tests/support/pty_pair.h"
+#include "tools/device_reports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+QByteArray Bytes(std::string_view s) {
+  return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+class Comm32Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    oldCwd_ = fs::current_path();
+    fs::current_path(dir_.path().toStdString());
+    port_.CommPort = QString::fromStdString("COM" + pty_.SlavePath());
+  }
+  void TearDown() override {
+    port_.ClosePort();
+    fs::current_path(oldCwd_);
+  }
+
+  // The chunks handed over so far.
+  std::vector<QByteArray> Chunks() const {
+    std::vector<QByteArray> out;
+    for (const QList<QVariant>& args : spy_)
+      out.push_back(args.at(1).toByteArray());
+    return out;
+  }
+  bool WaitForChunks(qsizetype n, int timeoutMs = 5000) {
+    return QTest::qWaitFor([&] { return spy_.count() >= n; }, timeoutMs);
+  }
+  std::string OpenError() {
+    try {
+      port_.OpenPort();
+    } catch (const std::exception& e) {
+      return e.what();
+    }
+    return "(opened)";
+  }
+
+  QTemporaryDir dir_;
+  fs::path oldCwd_;
+  PtyPair pty_;
+  TComm32 port_;
+  QSignalSpy spy_{&port_, &TComm32::OnReceiveData};
+};
+
+TEST_F(Comm32Test, OneReportArrivesAsOneChunkWithAZeroAfterIt) {
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x05\x80", 3));
+  ASSERT_TRUE(WaitForChunks(1));
+  QTest::qWait(100);  // nothing else follows
+  ASSERT_EQ(spy_.count(), 1);
+  const QByteArray chunk = Chunks()[0];
+  EXPECT_EQ(chunk, Bytes(std::string_view("1\x05\x80", 3)));
+  EXPECT_EQ(chunk.constData()[chunk.size()], '\0');
+  EXPECT_EQ(qvariant_cast<TComm32*>(spy_.at(0).at(0)), &port_);
+}
+
+TEST_F(Comm32Test, TwoReportsWrittenTogetherAreOneChunk) {
+  port_.OpenPort();
+  pty_.Write(
+      std::string_view("1\x00\x00"
+                       "1\xff\xff",
+                       6));
+  ASSERT_TRUE(WaitForChunks(1));
+  QTest::qWait(100);
+  ASSERT_EQ(spy_.count(), 1);
+  EXPECT_EQ(Chunks()[0].size(), 6);
+}
+
+TEST_F(Comm32Test, APauseLongerThanTheReadIntervalSplitsAReport) {
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x05", 2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  pty_.Write(std::string_view("\x07", 1));
+  ASSERT_TRUE(WaitForChunks(2));
+  EXPECT_EQ(Chunks()[0], Bytes(std::string_view("1\x05", 2)));
+  EXPECT_EQ(Chunks()[1], Bytes(std::string_view("\x07", 1)));
+}
+
+TEST_F(Comm32Test, ChunksEndAt2048Bytes) {
+  port_.OpenPort();
+  std::string data(5000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i)
+    data[i] = static_cast<char>(i * 7);
+  pty_.Write(data);
+  ASSERT_TRUE(WaitForChunks(3));
+  QTest::qWait(100);
+  const auto chunks = Chunks();
+  ASSERT_EQ(chunks.size(), 3u);
+  EXPECT_EQ(chunks[0].size(), 2048);
+  EXPECT_EQ(chunks[1].size(), 2048);
+  EXPECT_EQ(chunks[2].size(), 904);
+  EXPECT_EQ(chunks[0] + chunks[1] + chunks[2], Bytes(data));
+}
+
+// The UI thread stalls (a long save, a modal box) while the device sends
+// bursts: the reader alone decides where chunks end, so none merge or get
+// lost, and they come in the order sent.
+TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
+  port_.OpenPort();
+  constexpr int kBursts = 50, kPerBurst = 20;
+  std::thread device([&] {
+    std::uint32_t n = 0;
+    for (int b = 0; b < kBursts; ++b) {
+      relaysim::Bytes burst;
+      for (int r = 0; r < kPerBurst; ++r) {
+        const relaysim::Bytes report = relaysim::NumberedReport(n++);
+        burst.insert(burst.end(), report.begin(), report.end());
+      }
+      pty_.Write(burst);
+      std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    }
+  });
+  // Twice the UI thread does nothing for a long while.
+  QTimer::singleShot(300, [] { QThread::msleep(1200); });
+  QTimer::singleShot(2000, [] { QThread::msleep(800); });
+  const bool all = WaitForChunks(kBursts, 30000);
+  device.join();
+  ASSERT_TRUE(all) << spy_.count() << " chunks";
+  QTest::qWait(100);
+  const auto chunks = Chunks();
+  ASSERT_EQ(chunks.size(), static_cast<std::size_t>(kBursts));
+  std::uint32_t n = 0;
+  for (const QByteArray& chunk : chunks) {
+    relaysim::Bytes expected;
+    for (int r = 0; r < kPerBurst; ++r) {
+      const relaysim::Bytes report = relaysim::NumberedReport(n++);
+      expected.insert(expected.end(), report.begin(), report.end());
+    }
+    ASSERT_EQ(chunk, QByteArray(reinterpret_cast<const char*>(expected.data()),
+                                static_cast<qsizetype>(expected.size())))
+        << "chunk ending with report " << n - 1;
+  }
+}
+
+TEST_F(Comm32Test, ChunksQueuedBeforeClosePortAreStillHandedOver) {
+  port_.OpenPort();
+  pty_.Write(std::string_view("2\x00\x00", 3));
+  // The UI thread does not look at its queue while the reader queues.
+  QThread::msleep(300);
+  port_.ClosePort();
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_EQ(spy_.count(), 0);
+  ASSERT_TRUE(WaitForChunks(1));
+  EXPECT_EQ(Chunks()[0], Bytes(std::string_view("2\x00\x00", 3)));
+}
+
+TEST_F(Comm32Test, DeliverQueuedChunksHandsThemOverAtOnce) {
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x01\x00", 3));
+  QThread::msleep(300);
+  port_.ClosePort();
+  port_.DeliverQueuedChunks();
+  EXPECT_EQ(spy_.count(), 1);
+}
+
+TEST_F(Comm32Test, ASecondOpenFailsAndLeavesTheRunAlone) {
+  port_.OpenPort();
+  EXPECT_EQ(OpenError(), std::string(i18n::PortAlreadyOpenText));
+  EXPECT_TRUE(port_.IsOpen());
+  pty_.Write(std::string_view("1\x00\x00", 3));
+  EXPECT_TRUE(WaitForChunks(1));
+}
+
+TEST_F(Comm32Test, ClosePortWithoutAnOpenPortDoesNothing) {
+  port_.ClosePort();
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_FALSE(fs::exists("temp"));
+}
+
+TEST_F(Comm32Test, TheTraceFileIsEmptiedAndHoldsEnglishLines) {
+  std::ofstream("temp") << "left from an earlier run\n";
+  port_.OpenPort();
+  port_.ClosePort();
+  std::ifstream in("temp");
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(text.find("earlier run"), std::string::npos);
+  EXPECT_NE(text.find("Opening COM" + pty_.SlavePath()), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Closed"), std::string::npos) << text;
+}
+
+TEST_F(Comm32Test, NoTraceFileNameMeansNoTraceFile) {
+  port_.CommsLogFileName.clear();
+  port_.OpenPort();
+  EXPECT_TRUE(port_.IsOpen());
+  EXPECT_TRUE(fs::is_empty(fs::current_path()));
+}
+
+TEST_F(Comm32Test, ATraceFileThatCannotBeCreatedFailsTheOpen) {
+  fs::create_directory("temp");
+  try {
+    port_.OpenPort();
+    FAIL() << "opened";
+  } catch (const logstore::EInOutError& e) {
+    EXPECT_STREQ(e.what(), "File access denied");
+  }
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+struct OpenFailure {
+  const char* name;
+  std::string (*commPort)(const PtyPair&, const fs::path& dir);
+  std::uint32_t baud;
+  std::uint32_t bits;
+  std::string (*message)(const std::string& commPort);
+};
+
+std::string Fixed(i18n::Text t) { return std::string(t); }
+
+const OpenFailure kOpenFailures[] = {
+    {"NoSuchDevice",
+     [](const PtyPair&, const fs::path&) {
+       return std::string("COMnosuchtty9");
+     },
+     9600, 8,
+     [](const std::string&) { return Fixed(i18n::PortOpenErrorText); }},
+    {"LeadingBlank",
+     [](const PtyPair& p, const fs::path&) { return "COM " + p.SlavePath(); },
+     9600, 8,
+     [](const std::string&) { return Fixed(i18n::PortOpenErrorText); }},
+    {"RegularFile",
+     [](const PtyPair&, const fs::path& d) {
+       return "COM" + (d / "file").string();
+     },
+     9600, 8,
+     [](const std::string&) { return Fixed(i18n::NotACharDeviceText); }},
+    {"Folder",
+     [](const PtyPair&, const fs::path& d) { return "COM" + d.string(); }, 9600,
+     8, [](const std::string&) { return Fixed(i18n::PortOpenErrorText); }},
+    {"SpeedZero",
+     [](const PtyPair& p, const fs::path&) { return "COM" + p.SlavePath(); }, 0,
+     8,
+     [](const std::string& c) {
+       return "Port " + c + " does not accept the speed 0 bit/s";
+     }},
+    {"NegativeSpeed",
+     [](const PtyPair& p, const fs::path&) { return "COM" + p.SlavePath(); },
+     static_cast<std::uint32_t>(-9600), 8,
+     [](const std::string& c) {
+       return "Port " + c + " does not accept the speed -9600 bit/s";
+     }},
+    {"NineDataBits",
+     [](const PtyPair& p, const fs::path&) { return "COM" + p.SlavePath(); },
+     9600, 9,
+     [](const std::string& c) {
+       return "Port " + c + " does not accept 9 data bits";
+     }},
+    {"FourDataBits",
+     [](const PtyPair& p, const fs::path&) { return "COM" + p.SlavePath(); },
+     9600, 4,
+     [](const std::string& c) {
+       return "Port " + c + " does not accept 4 data bits";
+     }},
+};
+
+class Comm32OpenFailure : public Comm32Test,
+                          public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(Comm32OpenFailure, RaisesItsMessageAndLeavesNothingOpen) {
+  const OpenFailure& c = GetParam();
+  std::ofstream(dir_.path().toStdString() + "/file") << "not a port";
+  port_.CommPort =
+      QString::fromStdString(c.commPort(pty_, dir_.path().toStdString()));
+  port_.BaudRate = c.baud;
+  port_.Bits = c.bits;
+  EXPECT_EQ(OpenError(), c.message(port_.CommPort.toStdString()));
+  EXPECT_FALSE(port_.IsOpen());
+  // The trace file was written and closed: it names what failed.
+  std::ifstream in("temp");
+  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(trace.find("Closed"), std::string::npos) << trace;
+
+  // Nothing stayed open: the right settings open at once.
+  port_.CommPort = QString::fromStdString("COM" + pty_.SlavePath());
+  port_.BaudRate = 9600;
+  port_.Bits = 8;
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x00\x00", 3));
+  EXPECT_TRUE(WaitForChunks(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, Comm32OpenFailure,
+                         ::testing::ValuesIn(kOpenFailures),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(Comm32Test, OtherLineSettingsThatThePortTakes) {
+  for (std::uint32_t bits : {5u, 8u}) {
+    port_.Bits = bits;
+    port_.BaudRate = bits == 5 ? 115200 : 1200;
+    ASSERT_NO_THROW(port_.OpenPort()) << bits;
+    port_.ClosePort();
+  }
+}
+
+// This kernel's pseudo-terminals refuse 6 and 7 data bits themselves (the
+// driver, not our range check); where a driver takes them the port opens.
+TEST_F(Comm32Test, ADataBitCountTheDriverRefusesIsAnErrorNamingIt) {
+  for (std::uint32_t bits : {6u, 7u}) {
+    port_.Bits = bits;
+    try {
+      port_.OpenPort();
+      port_.ClosePort();
+    } catch (const ECommsError& e) {
+      EXPECT_EQ(std::string(e.what()), "Port " + port_.CommPort.toStdString() +
+                                           " does not accept " +
+                                           std::to_string(bits) + " data bits");
+      EXPECT_FALSE(port_.IsOpen());
+    }
+  }
+  port_.Bits = 8;
+  EXPECT_NO_THROW(port_.OpenPort());
+}
+
+TEST_F(Comm32Test, TheDeviceEndGoingAwayStopsTheReaderWithTheReason) {
+  QSignalSpy failed(&port_, &TComm32::OnReadFailed);
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x00\x00", 3));
+  ASSERT_TRUE(WaitForChunks(1));
+  pty_.CloseMaster();
+  ASSERT_TRUE(failed.wait(5000));
+  EXPECT_EQ(
+      failed.at(0).at(0).toString().toStdString(),
+      "Reading port COM" + pty_.SlavePath() + " failed: the line was hung up");
+  QTest::qWait(100);
+  EXPECT_EQ(failed.count(), 1);
+  port_.ClosePort();
+  EXPECT_FALSE(port_.IsOpen());
+}
+
+TEST_F(Comm32Test, AFailureOfAnEndedRunIsNotReported) {
+  QSignalSpy failed(&port_, &TComm32::OnReadFailed);
+  port_.OpenPort();
+  pty_.CloseMaster();
+  QThread::msleep(300);  // the failure is queued, not yet handed over
+  port_.ClosePort();
+  QTest::qWait(200);
+  EXPECT_EQ(failed.count(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "tools/device_reports.h"
+
+#include <ctime>
+
+namespace relaysim {
+
+Bytes StatusReport(std::uint8_t kind, std::uint16_t bits) {
+  return {kind, static_cast<std::uint8_t>(bits & 0xFF),
+          static_cast<std::uint8_t>(bits >> 8)};
+}
+
+Bytes MemoryDumpReport(const std::vector<MemoryCell>& cells) {
+  Bytes out{kMemoryDump};
+  for (const MemoryCell& c : cells) {
+    if (c.empty) {
+      out.insert(out.end(), 8, 0xFF);
+    } else {
+      out.push_back(static_cast<std::uint8_t>(c.year - 2000));
+      out.push_back(
+          static_cast<std::uint8_t>(c.month + (c.startMark ? 30 : 0)));
+      out.push_back(static_cast<std::uint8_t>(c.day + (c.stopMark ? 40 : 0)));
+      out.push_back(static_cast<std::uint8_t>(c.hour));
+      out.push_back(static_cast<std::uint8_t>(c.minute));
+      out.push_back(static_cast<std::uint8_t>(c.second));
+      out.push_back(static_cast<std::uint8_t>(c.bits & 0xFF));
+      out.push_back(static_cast<std::uint8_t>(c.bits >> 8));
+    }
+    out.push_back(0);
+  }
+  return out;
+}
+
+Bytes NumberedReport(std::uint32_t n) {
+  return StatusReport(kInputChange, static_cast<std::uint16_t>(n));
+}
+
+DeviceScript::DeviceScript(std::uint32_t seed,
+                           std::chrono::milliseconds changePause)
+    : random_(seed), changePause_(changePause) {}
+
+std::chrono::milliseconds DeviceScript::Around(std::chrono::milliseconds mean) {
+  std::uniform_int_distribution<long long> d(mean.count() / 2,
+                                             mean.count() * 3 / 2);
+  return std::chrono::milliseconds(d(random_));
+}
+
+std::vector<MemoryCell> DeviceScript::DumpCells() {
+  // The memory holds the last few events, written a few minutes ago.
+  std::time_t now = std::time(nullptr);
+  std::tm t{};
+#ifdef _WIN32
+  localtime_s(&t, &now);
+#else
+  localtime_r(&now, &t);
+#endif
+  std::vector<MemoryCell> cells;
+  std::uniform_int_distribution<int> bit(0, 15);
+  std::uint16_t bits = bits_;
+  const int count = 8;
+  for (int i = 0; i < count; ++i) {
+    MemoryCell c;
+    c.year = t.tm_year + 1900;
+    c.month = t.tm_mon + 1;
+    c.day = t.tm_mday;
+    c.hour = t.tm_hour;
+    c.minute = (t.tm_min + 60 - (count - i)) % 60;
+    c.second = (i * 7) % 60;
+    bits ^= static_cast<std::uint16_t>(1u << bit(random_));
+    c.bits = bits;
+    c.startMark = i == 0;
+    c.stopMark = i == count - 3;
+    cells.push_back(c);
+  }
+  MemoryCell empty;
+  empty.empty = true;
+  cells.push_back(empty);
+  cells.push_back(empty);
+  return cells;
+}
+
+DeviceScript::Step DeviceScript::Next() {
+  using std::chrono::milliseconds;
+  if (phase_ == 0) {
+    changes_ = std::uniform_int_distribution<int>(3, 6)(random_);
+    ++phase_;
+    return {StatusReport(kControlStart, bits_), Around(changePause_),
+            "control start"};
+  }
+  if (phase_ <= changes_) {
+    ++phase_;
+    // One to three inputs change at once.
+    const int n = std::uniform_int_distribution<int>(1, 3)(random_);
+    std::uniform_int_distribution<int> bit(0, 15);
+    for (int i = 0; i < n; ++i)
+      bits_ ^= static_cast<std::uint16_t>(1u << bit(random_));
+    return {StatusReport(kInputChange, bits_), Around(changePause_),
+            "input change"};
+  }
+  if (phase_ == changes_ + 1) {
+    ++phase_;
+    return {MemoryDumpReport(DumpCells()), Around(changePause_), "memory dump"};
+  }
+  phase_ = 0;
+  return {StatusReport(kControlStop, bits_), Around(changePause_ * 2),
+          "control stop"};
+}
+
+}  // namespace relaysim

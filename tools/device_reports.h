@@ -1,0 +1,68 @@
+// Reports of the relay control device, in its wire format, and the device's
+// usual sequence of them. Used by the simulator, the tests and the benchmark.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace relaysim {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::uint8_t kControlStart = '0';
+inline constexpr std::uint8_t kInputChange = '1';
+inline constexpr std::uint8_t kControlStop = '2';
+inline constexpr std::uint8_t kMemoryDump = '3';
+
+// Input states on the wire: bit i (0..15) of `bits` belongs to input i + 1,
+// and a set bit means state 0. Low byte first.
+Bytes StatusReport(std::uint8_t kind, std::uint16_t bits);
+
+struct MemoryCell {
+  int year = 2010;  // 2000..2255
+  int month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  std::uint16_t bits = 0;
+  bool startMark = false;  // month + 30
+  bool stopMark = false;   // day + 40
+  bool empty = false;      // an unwritten cell: every byte 255
+};
+
+// '3', then nine bytes per cell: the eight cell bytes and an unused 0.
+Bytes MemoryDumpReport(const std::vector<MemoryCell>& cells);
+
+// Report n of a numbered burst: an input change whose state bytes are the
+// low 16 bits of n, so a reader can check order and loss.
+Bytes NumberedReport(std::uint32_t n);
+
+// The device as it behaves: control starts, inputs change at human pace, the
+// event memory is dumped (marked, empty and plain cells), control stops;
+// then again.
+class DeviceScript {
+ public:
+  struct Step {
+    Bytes report;
+    std::chrono::milliseconds pauseAfter;
+    std::string what;  // a short description for the console
+  };
+
+  // `changePause` is the mean pause after an input change.
+  explicit DeviceScript(
+      std::uint32_t seed,
+      std::chrono::milliseconds changePause = std::chrono::milliseconds(3000));
+  Step Next();
+
+ private:
+  std::chrono::milliseconds Around(std::chrono::milliseconds mean);
+  std::vector<MemoryCell> DumpCells();
+
+  std::mt19937 random_;
+  std::chrono::milliseconds changePause_;
+  std::uint16_t bits_ = 0;
+  int phase_ = 0;  // 0 start, 1..changes_ changes, then dump, then stop
+  int changes_ = 0;
+};
+
+}  // namespace relaysim

@@ -15,7 +15,7 @@ namespace bench {
 
 void Report::Section(const std::string& title) {
   std::printf("\n%s\n", title.c_str());
-  std::printf("  %-58s %20s  %-22s\n", "figure", "value", "target");
+  std::printf("  %-58s %26s  %-16s\n", "figure", "value", "target");
   std::fflush(stdout);
 }
 
@@ -30,7 +30,7 @@ void Report::Row(const std::string& figure, const std::string& value,
       missed_.push_back(figure);
     }
   }
-  std::printf("  %-58s %20s  %-22s %s\n", figure.c_str(), value.c_str(),
+  std::printf("  %-58s %26s  %-16s %s\n", figure.c_str(), value.c_str(),
               target.c_str(), verdict.c_str());
   std::fflush(stdout);
 }

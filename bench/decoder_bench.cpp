@@ -1,4 +1,5 @@
-// Part 1: chunks through the window's receive handler into the log store.
+// Benchmark, decoding: chunks through the window's receive handler into the
+// log store.
 #include <QApplication>
 #include <QTest>
 #include <algorithm>

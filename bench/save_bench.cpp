@@ -1,5 +1,5 @@
-// Part 3: SaveLogFile of the full store against one plain write of the same
-// bytes to the same folder.
+// Benchmark, saving: SaveLogFile of the full store against one plain write of
+// the same bytes to the same folder.
 #include <fcntl.h>
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-// Part 4: the serial path. The window's serial component reads one end of a
+// Benchmark, the serial path. The window's serial component reads one end of a
 // pseudo-terminal; a thread of the benchmark writes the simulator's device
 // reports into the other end and notes when each report's last byte went.
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// Part 2: appending to the log view Memo1, against a QPlainTextEdit fed one
+// Benchmark, appending to the log view Memo1, against a QPlainTextEdit fed one
 // appendPlainText per line, both shown offscreen with the event loop run
 // after every chunk.
 #include <malloc.h>

@@ -25,7 +25,8 @@ class DecoderHost {
   virtual i18n::Language CurrentLanguage() const = 0;
   // The relay name of input 1..16, exactly as typed, read now.
   virtual std::string RelayName(int input) const = 0;
-  // The current date (short format) and time (long format), read anew each call.
+  // The current date (short format) and time (long format), read anew each
+  // call.
   virtual std::string DateText() const = 0;
   virtual std::string TimeText() const = 0;
 

@@ -36,6 +36,21 @@ void ReportDecoder::AppendDumpHeader(i18n::Language language) {
   host_.AppendLogLine(i18n::SeparatorLine);
 }
 
+// A month or day byte: below `markFrom` the value itself; 255 nothing; in
+// between the mark's own line goes to the log first, then the value less
+// `markFrom` joins the cell's line.
+void ReportDecoder::AppendMarkedField(
+    std::uint8_t value, std::uint8_t markFrom,
+    const i18n::PerLanguage<i18n::Text>& marker, i18n::Text separator) {
+  if (value == kAbsent) return;
+  if (value >= markFrom) {
+    host_.AppendLogLine(marker[host_.CurrentLanguage()]);
+    value = static_cast<std::uint8_t>(value - markFrom);
+  }
+  AppendNumber(line_, value);
+  line_ += separator;
+}
+
 void ReportDecoder::LogMemoryDump(const std::uint8_t* buffer,
                                   std::size_t length) {
   // p counts the bytes taken so far; byte 1 is the '3'. A group whose eight
@@ -50,22 +65,8 @@ void ReportDecoder::LogMemoryDump(const std::uint8_t* buffer,
     line_.clear();
     AppendNumber(line_, 2000u + year);
     line_ += ": ";
-    if (month < kStartMarkFrom) {
-      AppendNumber(line_, month);
-      line_ += ": ";
-    } else if (month != kAbsent) {
-      host_.AppendLogLine(i18n::StartMarkerLine[host_.CurrentLanguage()]);
-      AppendNumber(line_, month - kStartMarkFrom);
-      line_ += ": ";
-    }
-    if (day < kStopMarkFrom) {
-      AppendNumber(line_, day);
-      line_ += "  ";
-    } else if (day != kAbsent) {
-      host_.AppendLogLine(i18n::StopMarkerLine[host_.CurrentLanguage()]);
-      AppendNumber(line_, day - kStopMarkFrom);
-      line_ += "  ";
-    }
+    AppendMarkedField(month, kStartMarkFrom, i18n::StartMarkerLine, ": ");
+    AppendMarkedField(day, kStopMarkFrom, i18n::StopMarkerLine, "  ");
     AppendNumber(line_, cell[3]);
     line_ += ',';
     AppendNumber(line_, cell[4]);

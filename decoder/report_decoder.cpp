@@ -32,8 +32,6 @@ void ReportDecoder::DecodeInputBits(std::uint8_t low, std::uint8_t high) {
 
 void ReportDecoder::ResetDecoderState() { ResetReportedInputState(); }
 
-void ReportDecoder::ResetReportedInputState() {
-  reported_input_state_.fill(0);
-}
+void ReportDecoder::ResetReportedInputState() { reported_input_state_.fill(0); }
 
 }  // namespace decoder

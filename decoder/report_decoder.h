@@ -41,6 +41,9 @@ class ReportDecoder {
   void AppendListing(const i18n::StateWords& words, i18n::Text suffix,
                      const InputStates& states);
   void AppendDumpHeader(i18n::Language language);
+  void AppendMarkedField(std::uint8_t value, std::uint8_t markFrom,
+                         const i18n::PerLanguage<i18n::Text>& marker,
+                         i18n::Text separator);
 
   DecoderHost& host_;
   InputStates input_state_{};

@@ -21,6 +21,11 @@ void LogScroller::SetLineCount(int count) {
 
 void LogScroller::Relayout() { Recompute(); }
 
+void LogScroller::Hold(bool held) {
+  held_ = held;
+  Recompute();
+}
+
 void LogScroller::ScrollRows(int delta) {
   if (line_count_ == 0) return;
   Advance(top_, delta);
@@ -108,11 +113,12 @@ void LogScroller::Recompute() {
   }
   const int last = line_count_ - 1;
   end_top_ = TopForBottom({last, rows_of_(last) - 1});
-  if (following_) {
+  if (following_ && !held_) {
     top_ = end_top_;
     return;
   }
   top_ = Clamped(top_);
+  if (held_) return;
   // A wider view can bring the end back into view: then it follows again.
   if (top_ >= end_top_) {
     top_ = end_top_;

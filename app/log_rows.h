@@ -36,6 +36,9 @@ class LogScroller {
   void ScrollToLine(int line);  // the scroll bar's value
   // Scrolls as little as needed to bring `pos` into view.
   void ShowRow(RowPos pos);
+  // While held (the operator drags a selection) arriving lines do not move
+  // the view; on release it follows the end again if it did before.
+  void Hold(bool held);
 
   int LineCount() const { return line_count_; }
   int ViewRows() const { return view_rows_; }
@@ -65,4 +68,5 @@ class LogScroller {
   RowPos top_;
   RowPos end_top_;
   bool following_ = true;
+  bool held_ = false;
 };

@@ -169,6 +169,7 @@ void LogView::Clear() {
   refresh_timer_.stop();
   auto_scroll_.stop();
   dragging_ = false;
+  scroller_.Hold(false);
   lines_.Clear();
   DropLayouts();
   selection_.Reset();
@@ -568,6 +569,7 @@ void LogView::mousePressEvent(QMouseEvent* event) {
     selection_.MoveTo(pos);
   }
   dragging_ = true;
+  scroller_.Hold(true);
   drag_point_ = event->position().toPoint();
   viewport()->update();
   event->accept();
@@ -590,6 +592,9 @@ void LogView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   dragging_ = false;
   auto_scroll_.stop();
+  scroller_.Hold(false);
+  SyncScrollBar();
+  viewport()->update();
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard->supportsSelection() && !selection_.IsEmpty()) {
     clipboard->setText(SelectedText(), QClipboard::Selection);

@@ -74,6 +74,17 @@ TEST(LogScroller, ScrolledUpStaysWhileLinesArriveAndFollowsAgainAtTheEnd) {
   EXPECT_EQ(v.scroller.Top(), (RowPos{20, 0}));
 }
 
+TEST(LogScroller, HeldForASelectionArrivingLinesDoNotMoveTheView) {
+  Rows v(5);
+  v.scroller.SetLineCount(10);
+  v.scroller.Hold(true);
+  v.scroller.SetLineCount(30);
+  EXPECT_EQ(v.scroller.Top(), (RowPos{5, 0}));
+  v.scroller.Hold(false);  // following before: back to the end
+  EXPECT_EQ(v.scroller.Top(), (RowPos{25, 0}));
+  EXPECT_TRUE(v.scroller.Following());
+}
+
 TEST(LogScroller, TheScrollBarsMaximumShowsTheEndOfAWrappedLastLine) {
   // The last line wraps to 4 rows in a view of 3: the end shows its rows
   // 1 to 3.

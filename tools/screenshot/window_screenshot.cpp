@@ -1,7 +1,9 @@
 // Renders the main window to a PNG, as it looks after a control start report
 // and a few changes, for the README. Usage: window-screenshot OUT.png
 #include <QApplication>
+#include <QEventLoop>
 #include <QPixmap>
+#include <QTimer>
 #include <cstdint>
 #include <cstdio>
 
@@ -20,7 +22,10 @@ int main(int argc, char* argv[]) {
                                      {'1', 0x0e, 0x80}, {'1', 0x0f, 0x80}};
   for (const auto& report : reports) form.Comm321ReceiveData(report, 3);
   form.show();
-  QApplication::processEvents();
+  // The log view redraws at most once a frame: let that frame pass.
+  QEventLoop settle;
+  QTimer::singleShot(100, &settle, &QEventLoop::quit);
+  settle.exec();
   if (!form.grab().save(QString::fromLocal8Bit(argv[1]))) {
     std::fprintf(stderr, "cannot write %s\n", argv[1]);
     return 1;

@@ -33,14 +33,22 @@ struct RelayRow {
   const char* edit;
 };
 constexpr std::array<RelayRow, i18n::kInputCount> kRelayRows = {{
-    {"Label3", 440, 14, "Edit1"},    {"Label4", 440, 14, "Edit2"},
-    {"Label5", 440, 14, "Edit3"},    {"Label6", 440, 14, "Edit4"},
-    {"Label7", 440, 14, "Edit5"},    {"Label8", 440, 14, "Edit6"},
-    {"Label9", 440, 14, "Edit7"},    {"Label10", 440, 14, "Edit8"},
-    {"Label16", 440, 14, "Edit13"},  {"Label17", 432, 33, "Edit14"},
-    {"Label18", 432, 33, "Edit15"},  {"Label19", 432, 33, "Edit16"},
-    {"Label20", 432, 34, "Edit17"},  {"Label21", 432, 33, "Edit18"},
-    {"Label22", 432, 32, "Edit19"},  {"Label23", 432, 34, "Edit20"},
+    {"Label3", 440, 14, "Edit1"},
+    {"Label4", 440, 14, "Edit2"},
+    {"Label5", 440, 14, "Edit3"},
+    {"Label6", 440, 14, "Edit4"},
+    {"Label7", 440, 14, "Edit5"},
+    {"Label8", 440, 14, "Edit6"},
+    {"Label9", 440, 14, "Edit7"},
+    {"Label10", 440, 14, "Edit8"},
+    {"Label16", 440, 14, "Edit13"},
+    {"Label17", 432, 33, "Edit14"},
+    {"Label18", 432, 33, "Edit15"},
+    {"Label19", 432, 33, "Edit16"},
+    {"Label20", 432, 34, "Edit17"},
+    {"Label21", 432, 33, "Edit18"},
+    {"Label22", 432, 32, "Edit19"},
+    {"Label23", 432, 34, "Edit20"},
 }};
 constexpr int kRelayTop = 104;
 constexpr int kRelayPitch = 32;
@@ -65,9 +73,10 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int left, int top,
 
 QFont WindowFont() {
   // "MS Sans Serif" 8 pt where installed, else the system's UI font at 8 pt.
-  QFont font = QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))
-                   ? QFont(QStringLiteral("MS Sans Serif"))
-                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont font =
+      QFontDatabase::families().contains(QStringLiteral("MS Sans Serif"))
+          ? QFont(QStringLiteral("MS Sans Serif"))
+          : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPointSize(8);
   // The layout was drawn for a narrow 8-pt face; the usual Linux UI faces
   // are wider, so take their semi-condensed cut where there is one.
@@ -116,17 +125,22 @@ void TForm1::CreateControls() {
 
   Button3 = Make<QPushButton>(this, "Button3", 616, 64, 145, 25,
                               Q(lv.button3Prefix) + LogFolderCaption());
-  GroupBox1 = Make<QGroupBox>(this, "GroupBox1", 624, 104, 129, 249,
-                              Q(lv.groupBox1));
+  GroupBox1 =
+      Make<QGroupBox>(this, "GroupBox1", 624, 104, 129, 249, Q(lv.groupBox1));
   Label11 = MakeLabel(GroupBox1, "Label11", 8, 16, 56, 13, Q(lv.label11));
-  Edit9 = Make<QLineEdit>(GroupBox1, "Edit9", 8, 32, 105, 21, QStringLiteral("2"));
+  Edit9 =
+      Make<QLineEdit>(GroupBox1, "Edit9", 8, 32, 105, 21, QStringLiteral("2"));
   Label12 = MakeLabel(GroupBox1, "Label12", 8, 56, 31, 13, Q(lv.label12));
-  Edit10 = Make<QLineEdit>(GroupBox1, "Edit10", 8, 72, 105, 21, QStringLiteral("9600"));
+  Edit10 = Make<QLineEdit>(GroupBox1, "Edit10", 8, 72, 105, 21,
+                           QStringLiteral("9600"));
   Label13 = MakeLabel(GroupBox1, "Label13", 8, 96, 71, 13, Q(lv.label13));
-  Edit11 = Make<QLineEdit>(GroupBox1, "Edit11", 8, 112, 105, 21, QStringLiteral("8"));
+  Edit11 = Make<QLineEdit>(GroupBox1, "Edit11", 8, 112, 105, 21,
+                           QStringLiteral("8"));
   Label14 = MakeLabel(GroupBox1, "Label14", 8, 144, 111, 13, Q(lv.label14));
-  Edit12 = Make<QLineEdit>(GroupBox1, "Edit12", 8, 160, 105, 21, QStringLiteral("21600"));
-  CheckBox1 = Make<QCheckBox>(GroupBox1, "CheckBox1", 8, 192, 113, 17, Q(lv.checkBox1));
+  Edit12 = Make<QLineEdit>(GroupBox1, "Edit12", 8, 160, 105, 21,
+                           QStringLiteral("21600"));
+  CheckBox1 =
+      Make<QCheckBox>(GroupBox1, "CheckBox1", 8, 192, 113, 17, Q(lv.checkBox1));
   CheckBox1->setChecked(true);
 
   RadioGroup1 = Make<QGroupBox>(this, "RadioGroup1", 552, 8, 209, 41,
@@ -138,12 +152,15 @@ void TForm1::CreateControls() {
     GroupBox1->setStyle(frameStyle_.get());
     RadioGroup1->setStyle(frameStyle_.get());
   }
-  RadioButton1 = Make<QRadioButton>(this, "RadioButton1", 560, 24, 113, 17,
-                                    Q(i18n::LanguageButtonCaption[i18n::lgLatvian]));
-  RadioButton2 = Make<QRadioButton>(this, "RadioButton2", 624, 24, 81, 17,
-                                    Q(i18n::LanguageButtonCaption[i18n::lgRussian]));
-  RadioButton3 = Make<QRadioButton>(this, "RadioButton3", 688, 24, 65, 17,
-                                    Q(i18n::LanguageButtonCaption[i18n::lgEnglish]));
+  RadioButton1 =
+      Make<QRadioButton>(this, "RadioButton1", 560, 24, 113, 17,
+                         Q(i18n::LanguageButtonCaption[i18n::lgLatvian]));
+  RadioButton2 =
+      Make<QRadioButton>(this, "RadioButton2", 624, 24, 81, 17,
+                         Q(i18n::LanguageButtonCaption[i18n::lgRussian]));
+  RadioButton3 =
+      Make<QRadioButton>(this, "RadioButton3", 688, 24, 65, 17,
+                         Q(i18n::LanguageButtonCaption[i18n::lgEnglish]));
   languageGroup_ = new QButtonGroup(this);
   languageGroup_->setExclusive(true);
   languageGroup_->addButton(RadioButton1);
@@ -161,19 +178,19 @@ void TForm1::CreateControls() {
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo2->appendPlainText(Q(i18n::Memo2InitialLine));
   Memo2->hide();
-  Button4 = Make<QPushButton>(this, "Button4", 640, 592, 97, 17, Q(i18n::Button4Caption));
+  Button4 = Make<QPushButton>(this, "Button4", 640, 592, 97, 17,
+                              Q(i18n::Button4Caption));
 
   // Tab order of the controls table; the group box's fields come in its place.
-  QWidget* order[] = {Button1,        Button2,        Memo1,
-                      RelayEdits[0],  RelayEdits[1],  RelayEdits[2],
-                      RelayEdits[3],  RelayEdits[4],  RelayEdits[5],
-                      RelayEdits[6],  RelayEdits[7],  Button3,
-                      Edit9,          Edit10,         Edit11,
-                      Edit12,         CheckBox1,      RelayEdits[8],
-                      RelayEdits[9],  RelayEdits[10], RelayEdits[11],
-                      RelayEdits[12], RelayEdits[13], RelayEdits[14],
-                      RelayEdits[15], RadioButton1,   RadioButton2,
-                      RadioButton3,   Memo2,          Button4};
+  QWidget* order[] = {
+      Button1,        Button2,        Memo1,          RelayEdits[0],
+      RelayEdits[1],  RelayEdits[2],  RelayEdits[3],  RelayEdits[4],
+      RelayEdits[5],  RelayEdits[6],  RelayEdits[7],  Button3,
+      Edit9,          Edit10,         Edit11,         Edit12,
+      CheckBox1,      RelayEdits[8],  RelayEdits[9],  RelayEdits[10],
+      RelayEdits[11], RelayEdits[12], RelayEdits[13], RelayEdits[14],
+      RelayEdits[15], RadioButton1,   RadioButton2,   RadioButton3,
+      Memo2,          Button4};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     setTabOrder(order[i], order[i + 1]);
   }
@@ -236,7 +253,9 @@ void TForm1::AppendLogLine(std::string_view line) {
 }
 
 std::string TForm1::RelayName(int input) const {
-  return RelayEdits.at(static_cast<std::size_t>(input - 1))->text().toStdString();
+  return RelayEdits.at(static_cast<std::size_t>(input - 1))
+      ->text()
+      .toStdString();
 }
 
 std::string TForm1::DateText() const { return clock_().date; }
@@ -258,7 +277,8 @@ void TForm1::AppendTraceLine(const std::string& line) {
   Memo2->appendPlainText(QString::fromStdString(line));
 }
 
-void TForm1::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+void TForm1::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,
+                             std::uint8_t b3) {
   if (button4Tag_ != 1) return;
   const std::string time = TimeText();  // the time is read before the date
   AppendTraceLine(diag::ArrivalLine(time, DateText()));
@@ -290,8 +310,10 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   Button2->setText(Q(c.button2));
   Button3->setText(Q(c.button3Prefix) + LogFolderCaption());
   GroupBox1->setTitle(Q(c.groupBox1));
-  for (auto [label, text] : {std::pair{Label11, c.label11}, {Label12, c.label12},
-                             {Label13, c.label13}, {Label14, c.label14}}) {
+  for (auto [label, text] : {std::pair{Label11, c.label11},
+                             {Label12, c.label12},
+                             {Label13, c.label13},
+                             {Label14, c.label14}}) {
     label->setText(Q(text));
     label->adjustSize();
   }

@@ -45,7 +45,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QPushButton* Button2;
   LogView* Memo1;
   QLabel* Label2;
-  std::array<QLabel*, i18n::kInputCount> RelayLabels;  // Label3..10, 16..23
+  std::array<QLabel*, i18n::kInputCount> RelayLabels;    // Label3..10, 16..23
   std::array<QLineEdit*, i18n::kInputCount> RelayEdits;  // Edit1..8, 13..20
   QPushButton* Button3;
   QGroupBox* GroupBox1;

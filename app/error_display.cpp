@@ -17,8 +17,8 @@ ErrorDisplay& CurrentDisplay() {
 std::string WithFullStop(std::string message) {
   // Compared as unsigned bytes: every byte of a non-ASCII UTF-8 character is
   // above ".", as every letter of the 8-bit code pages was.
-  if (!message.empty() &&
-      static_cast<unsigned char>(message.back()) > static_cast<unsigned char>('.')) {
+  if (!message.empty() && static_cast<unsigned char>(message.back()) >
+                              static_cast<unsigned char>('.')) {
     message += '.';
   }
   return message;
@@ -26,7 +26,8 @@ std::string WithFullStop(std::string message) {
 
 ErrorDisplay SetErrorDisplay(ErrorDisplay display) {
   ErrorDisplay old = std::move(CurrentDisplay());
-  CurrentDisplay() = display ? std::move(display) : ErrorDisplay(ShowCriticalBox);
+  CurrentDisplay() =
+      display ? std::move(display) : ErrorDisplay(ShowCriticalBox);
   return old;
 }
 

@@ -9,9 +9,10 @@ int main(int argc, char* argv[]) {
 
   QCommandLineParser parser;
   parser.addHelpOption();
-  QCommandLineOption port(QStringLiteral("port"),
-                          QStringLiteral("Presets the port field (e.g. 3, ttyUSB0 or /dev/pts/4)."),
-                          QStringLiteral("TEXT"));
+  QCommandLineOption port(
+      QStringLiteral("port"),
+      QStringLiteral("Presets the port field (e.g. 3, ttyUSB0 or /dev/pts/4)."),
+      QStringLiteral("TEXT"));
   parser.addOption(port);
   parser.process(app);
 

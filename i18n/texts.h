@@ -71,16 +71,18 @@ inline constexpr Text Memo2InitialLine = "TEST";
 
 // Caption of the label before each relay-name field, input 1 first.
 inline constexpr std::array<Text, kInputCount> RelayLabel = {
-    "N1", "N2", "N3", "N4", "N5", "N6", "N7", "N8",
+    "N1", "N2",     "N3",     "N4",     "N5",     "N6",     "N7",     "N8",
     "N9", "NA(10)", "NB(11)", "NC(12)", "ND(13)", "NE(14)", "NF(15)", "NG(16)"};
 inline constexpr std::array<Text, kInputCount> DefaultRelayName = {
-    "NDP2", "N1IP1", "1-3SP", "CDP2", "5SP",           "2-4SP", "COS", "6 SP",
+    "NDP2", "N1IP1", "1-3SP", "CDP2",          "5SP",  "2-4SP", "COS", "6 SP",
     "KI",   "NOS",   "CVOSM", "1P2 - 11-13SP", "NKPM", "2P2",   "OK",  "3P2"};
 
 // --- Monitoring run --------------------------------------------------------
 
 // Followed by DateText, " ", TimeText. Russian: Latin C, then Cyrillic ТАРТ.
-inline constexpr PerLanguage<Text> RunStartWord = {" STARTS ", " C" "ТАРТ ",
+inline constexpr PerLanguage<Text> RunStartWord = {" STARTS ",
+                                                   " C"
+                                                   "ТАРТ ",
                                                    " START "};
 
 // --- Status change log -----------------------------------------------------
@@ -95,8 +97,10 @@ inline constexpr PerLanguage<StateWords> StateWord = {{
     {"Connect.", "Disconnect."},
 }};
 // Russian start suffix: Latin C; Russian stop suffix: Cyrillic С throughout.
-inline constexpr PerLanguage<Text> StartHeaderSuffix = {
-    " STARTS kontroles", " C" "тарт контроля", " START kontrol"};
+inline constexpr PerLanguage<Text> StartHeaderSuffix = {" STARTS kontroles",
+                                                        " C"
+                                                        "тарт контроля",
+                                                        " START kontrol"};
 inline constexpr PerLanguage<Text> StopHeaderSuffix = {
     " STOP kontroles", " СТОП контроля", " STOP kontrol"};
 
@@ -114,7 +118,7 @@ inline constexpr PerLanguage<int> DumpTitleLineCount = {1, 1, 2};
 inline constexpr PerLanguage<Text> InputLabelPrefix = {"ievads#", "вывод#",
                                                        "in#"};
 inline constexpr std::array<Text, kInputCount> InputLabelDesignation = {
-    "1", "2", "3",     "4",     "5",     "6",     "7",     "8",
+    "1", "2",     "3",     "4",     "5",     "6",     "7",     "8",
     "9", "A(10)", "B(11)", "C(12)", "D(13)", "E(14)", "F(15)", "G(16)"};
 inline constexpr Text InputLabelSuffix = " - ";
 
@@ -126,10 +130,14 @@ inline constexpr std::array<Text, kInputCount> MarkOn = {
 inline constexpr Text MarkOff = "x ";
 
 // Russian markers: Latin C, then Cyrillic.
-inline constexpr PerLanguage<Text> StartMarkerLine = {
-    " STARTS kontroles", " C" "тарт контроля", " START kontrol"};
-inline constexpr PerLanguage<Text> StopMarkerLine = {
-    " STOP kontroles", " C" "ТОП контроля", " STOP kontrol"};
+inline constexpr PerLanguage<Text> StartMarkerLine = {" STARTS kontroles",
+                                                      " C"
+                                                      "тарт контроля",
+                                                      " START kontrol"};
+inline constexpr PerLanguage<Text> StopMarkerLine = {" STOP kontroles",
+                                                     " C"
+                                                     "ТОП контроля",
+                                                     " STOP kontrol"};
 inline constexpr PerLanguage<Text> EmptyCellText = {
     "Atmiņas šuna ir tukša", "Ячейка памяти пуста", "A memory cell is empty"};
 

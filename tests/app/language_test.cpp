@@ -56,7 +56,9 @@ class Language : public ::testing::Test {
                          form.RadioButton3};
     return b[l];
   }
-  void Select(i18n::Language l) { QTest::mouseClick(Button(l), Qt::LeftButton); }
+  void Select(i18n::Language l) {
+    QTest::mouseClick(Button(l), Qt::LeftButton);
+  }
   void ExpectCaptions(i18n::Language l, bool running) {
     const CaptionRow& c = kCaptions[l];
     EXPECT_EQ(form.Label1->text().toStdString(),
@@ -109,7 +111,8 @@ TEST_F(Language, RussianDuringARunShowsTheStopPromptWithCyrillicCom) {
   ExpectCaptions(i18n::lgRussian, true);
   EXPECT_EQ(form.Label1->text().toStdString(),
             "Нажмите Стоп СОМ для остаова контроля");
-  EXPECT_TRUE(form.Label1->text().contains(QString::fromUtf8("\u0421\u041e\u041c")));
+  EXPECT_TRUE(
+      form.Label1->text().contains(QString::fromUtf8("\u0421\u041e\u041c")));
   // The hidden Start COM button takes its Russian caption too.
   EXPECT_EQ(form.Button1->text().toStdString(), "Старт СОМ");
 }

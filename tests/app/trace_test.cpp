@@ -46,8 +46,8 @@ TEST_F(Trace, ButtonShowsAndHidesWithoutTouchingTheLines) {
   Receive({'5', 1, 1});  // off: not traced
   QTest::mouseClick(form.Button4, Qt::LeftButton);
   EXPECT_EQ(TraceLines(),
-            (QStringList{"TEST", "14:05:09 21.01.2010", "5\\x00\\xff input string",
-                         "0num", "255num"}));
+            (QStringList{"TEST", "14:05:09 21.01.2010",
+                         "5\\x00\\xff input string", "0num", "255num"}));
 }
 
 struct TraceCase {
@@ -69,12 +69,23 @@ TEST_P(TraceLinesPerChunk, WritesItsLines) {
 
 INSTANTIATE_TEST_SUITE_P(
     Chunks, TraceLinesPerChunk,
-    ::testing::Values(
-        TraceCase{"MemoryDump", {'3', 9, 4, 17, 8, 5, 0, 1, 128}, {"3\\x09\\x04 input string"}},
-        TraceCase{"InputChange", {'1', 0, 0}, {"1\\x00\\x00 input string", "0num", "0num", "1111111111111111"}},
-        TraceCase{"ControlStart", {'0', 255, 1}, {"0\\xff\\x01 input string", "255num", "1num"}},
-        TraceCase{"ControlStop", {'2', 'A', 'B'}, {"2AB input string", "65num", "66num"}},
-        TraceCase{"NoKind", {0, 7}, {"\\x00\\x07\\x00 input string", "7num", "0num"}}),
+    ::testing::Values(TraceCase{"MemoryDump",
+                                {'3', 9, 4, 17, 8, 5, 0, 1, 128},
+                                {"3\\x09\\x04 input string"}},
+                      TraceCase{"InputChange",
+                                {'1', 0, 0},
+                                {"1\\x00\\x00 input string", "0num", "0num",
+                                 "1111111111111111"}},
+                      TraceCase{"ControlStart",
+                                {'0', 255, 1},
+                                {"0\\xff\\x01 input string", "255num", "1num"}},
+                      TraceCase{"ControlStop",
+                                {'2', 'A', 'B'},
+                                {"2AB input string", "65num", "66num"}},
+                      TraceCase{
+                          "NoKind",
+                          {0, 7},
+                          {"\\x00\\x07\\x00 input string", "7num", "0num"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -26,7 +26,11 @@ struct ControlCase {
 
 // The window as it opens: position, size, caption or text, visibility.
 const ControlCase kControls[] = {
-    {"Label1", "Form1", {16, 40, 0, 0}, "Uzspiediet Start COM un palaidīsiet kontroles ierīci. ", true},
+    {"Label1",
+     "Form1",
+     {16, 40, 0, 0},
+     "Uzspiediet Start COM un palaidīsiet kontroles ierīci. ",
+     true},
     {"Button1", "Form1", {16, 64, 193, 25}, "Start COM", true},
     {"Button2", "Form1", {224, 64, 201, 25}, "Stop COM", false},
     {"Memo1", "Form1", {16, 104, 409, 505}, nullptr, true},
@@ -42,7 +46,11 @@ const ControlCase kControls[] = {
     {"Label14", "GroupBox1", {8, 144, 0, 0}, "Autom saglab laiks sek.", true},
     {"Edit12", "GroupBox1", {8, 160, 105, 21}, "21600", true},
     {"CheckBox1", "GroupBox1", {8, 192, 113, 17}, "Auto saglabašana", true},
-    {"RadioGroup1", "Form1", {552, 8, 209, 41}, "Valoda         Язык             Language", true},
+    {"RadioGroup1",
+     "Form1",
+     {552, 8, 209, 41},
+     "Valoda         Язык             Language",
+     true},
     {"RadioButton1", "Form1", {560, 24, 113, 17}, "Latviešu", true},
     {"RadioButton2", "Form1", {624, 24, 81, 17}, "Русский", true},
     {"RadioButton3", "Form1", {688, 24, 65, 17}, "English", true},
@@ -141,12 +149,12 @@ TEST_F(WindowAtStart, WindowStateAndComponents) {
 }
 
 TEST_F(WindowAtStart, TabVisitsTheControlsInTheirOrder) {
-  const char* order[] = {"Button1", "Memo1",  "Edit1",  "Edit2",  "Edit3",
-                         "Edit4",   "Edit5",  "Edit6",  "Edit7",  "Edit8",
-                         "Button3", "Edit9",  "Edit10", "Edit11", "Edit12",
-                         "CheckBox1", "Edit13", "Edit14", "Edit15", "Edit16",
-                         "Edit17",  "Edit18", "Edit19", "Edit20",
-                         "RadioButton1", "Button4"};
+  const char* order[] = {
+      "Button1",      "Memo1",  "Edit1",  "Edit2",     "Edit3",   "Edit4",
+      "Edit5",        "Edit6",  "Edit7",  "Edit8",     "Button3", "Edit9",
+      "Edit10",       "Edit11", "Edit12", "CheckBox1", "Edit13",  "Edit14",
+      "Edit15",       "Edit16", "Edit17", "Edit18",    "Edit19",  "Edit20",
+      "RadioButton1", "Button4"};
   // Button2 and Memo2 are hidden, so Tab passes over them.
   form.activateWindow();
   form.Button1->setFocus();

@@ -28,7 +28,8 @@ class Simulator : public ::testing::Test {
   }
   // waitForFinished() is false for a process that has already ended.
   bool Ended() {
-    return QTest::qWaitFor([&] { return sim_.state() == QProcess::NotRunning; }, 10000);
+    return QTest::qWaitFor([&] { return sim_.state() == QProcess::NotRunning; },
+                           10000);
   }
   void TearDown() override {
     port_.ClosePort();

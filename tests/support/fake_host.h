@@ -25,7 +25,9 @@ struct FakeHost : decoder::DecoderHost {
     lines.emplace_back(line);
   }
   i18n::Language CurrentLanguage() const override { return language; }
-  std::string RelayName(int input) const override { return names.at(input - 1); }
+  std::string RelayName(int input) const override {
+    return names.at(input - 1);
+  }
   std::string DateText() const override { return date; }
   std::string TimeText() const override { return time; }
 };

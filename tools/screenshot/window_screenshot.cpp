@@ -18,8 +18,10 @@ int main(int argc, char* argv[]) {
   }
   TForm1 form;
   form.SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
-  const std::uint8_t reports[][3] = {{'0', 0x0f, 0x00}, {'1', 0x0e, 0x00},
-                                     {'1', 0x0e, 0x80}, {'1', 0x0f, 0x80}};
+  const std::uint8_t reports[][3] = {{'0', 0x0f, 0x00},
+                                     {'1', 0x0e, 0x00},
+                                     {'1', 0x0e, 0x80},
+                                     {'1', 0x0f, 0x80}};
   for (const auto& report : reports) form.Comm321ReceiveData(report, 3);
   form.show();
   // The log view redraws at most once a frame: let that frame pass.

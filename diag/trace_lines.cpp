@@ -24,8 +24,7 @@ std::string ArrivalLine(std::string_view timeText, std::string_view dateText) {
   return line;
 }
 
-std::string InputStringLine(std::uint8_t b1, std::uint8_t b2,
-                            std::uint8_t b3) {
+std::string InputStringLine(std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
   std::string line;
   AppendVisible(line, b1);
   AppendVisible(line, b2);

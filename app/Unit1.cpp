@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <limits>
 
 #include "app/error_display.h"
 #include "app/log_view.h"
@@ -142,6 +143,10 @@ void TForm1::CreateControls() {
   CheckBox1 =
       Make<QCheckBox>(GroupBox1, "CheckBox1", 8, 192, 113, 17, Q(lv.checkBox1));
   CheckBox1->setChecked(true);
+  // Fields take text of any length (QLineEdit stops at 32767 by default).
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    edit->setMaxLength(std::numeric_limits<int>::max());
+  }
 
   RadioGroup1 = Make<QGroupBox>(this, "RadioGroup1", 552, 8, 209, 41,
                                 Q(i18n::RadioGroup1Caption));
@@ -243,8 +248,12 @@ i18n::Language TForm1::Language() const {
 void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
                                 std::size_t length) {
   decoder_.ReceiveData(buffer, length);
-  // One update of the view for all lines of the chunk.
+  // One update of each view for all lines of the chunk.
   Memo1->LinesAppended();
+  if (!traceBatch_.isEmpty()) {
+    Memo2->appendPlainText(traceBatch_.join(QLatin1Char('\n')));
+    traceBatch_.clear();
+  }
 }
 
 void TForm1::AppendLogLine(std::string_view line) {
@@ -274,7 +283,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::AppendTraceLine(const std::string& line) {
-  Memo2->appendPlainText(QString::fromStdString(line));
+  traceBatch_.append(QString::fromStdString(line));
 }
 
 void TForm1::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,

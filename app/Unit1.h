@@ -3,6 +3,7 @@
 // modules it calls.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -124,4 +125,5 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
+  QStringList traceBatch_;  // trace lines of the chunk at hand
 };

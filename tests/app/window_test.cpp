@@ -195,6 +195,14 @@ TEST_F(WindowAtStart, ResizingMovesNoControl) {
   EXPECT_EQ(form.Button4->geometry(), button);
 }
 
+TEST_F(WindowAtStart, FieldsTakeTextOfAnyLength) {
+  const QString name(40000, QLatin1Char('N'));
+  form.RelayEdits[0]->setText(name);
+  form.Edit9->setText(name);
+  EXPECT_EQ(form.RelayName(1), name.toStdString());
+  EXPECT_EQ(form.Edit9->text(), name);
+}
+
 TEST_F(WindowAtStart, PortOptionPresetsOnlyThePortField) {
   WindowOptions options;
   options.portPreset = QStringLiteral("/dev/pts/7");

@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
+#include <algorithm>
 #include <limits>
 
 #include "app/error_display.h"
@@ -247,13 +248,19 @@ i18n::Language TForm1::Language() const {
 
 void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
                                 std::size_t length) {
+  // One update of each view for all lines of the chunk, even when decoding
+  // stopped half way, so no line waits for the next chunk.
+  struct ShowLines {
+    TForm1& form;
+    ~ShowLines() {
+      form.Memo1->LinesAppended();
+      if (!form.traceBatch_.isEmpty()) {
+        form.Memo2->appendPlainText(form.traceBatch_.join(QLatin1Char('\n')));
+        form.traceBatch_.clear();
+      }
+    }
+  } show{*this};
   decoder_.ReceiveData(buffer, length);
-  // One update of each view for all lines of the chunk.
-  Memo1->LinesAppended();
-  if (!traceBatch_.isEmpty()) {
-    Memo2->appendPlainText(traceBatch_.join(QLatin1Char('\n')));
-    traceBatch_.clear();
-  }
 }
 
 void TForm1::AppendLogLine(std::string_view line) {
@@ -262,9 +269,14 @@ void TForm1::AppendLogLine(std::string_view line) {
 }
 
 std::string TForm1::RelayName(int input) const {
-  return RelayEdits.at(static_cast<std::size_t>(input - 1))
-      ->text()
-      .toStdString();
+  std::string name =
+      RelayEdits.at(static_cast<std::size_t>(input - 1))->text().toStdString();
+  // A one-line field can still be given line breaks by pasting; in a log
+  // line they would split it in the file but not on screen.
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; },
+      ' ');
+  return name;
 }
 
 std::string TForm1::DateText() const { return clock_().date; }

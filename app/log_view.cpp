@@ -575,6 +575,14 @@ void LogView::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+void LogView::EndDrag() {
+  dragging_ = false;
+  auto_scroll_.stop();
+  scroller_.Hold(false);
+  SyncScrollBar();
+  viewport()->update();
+}
+
 void LogView::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
   drag_point_ = event->position().toPoint();
@@ -590,11 +598,7 @@ void LogView::mouseMoveEvent(QMouseEvent* event) {
 
 void LogView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  dragging_ = false;
-  auto_scroll_.stop();
-  scroller_.Hold(false);
-  SyncScrollBar();
-  viewport()->update();
+  EndDrag();
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard->supportsSelection() && !selection_.IsEmpty()) {
     clipboard->setText(SelectedText(), QClipboard::Selection);
@@ -640,5 +644,7 @@ void LogView::focusInEvent(QFocusEvent* event) {
 
 void LogView::focusOutEvent(QFocusEvent* event) {
   QAbstractScrollArea::focusOutEvent(event);
+  // A modal box or another window took the mouse: the drag is over.
+  if (dragging_) EndDrag();
   viewport()->update();
 }

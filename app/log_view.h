@@ -71,6 +71,7 @@ class LogView : public QAbstractScrollArea {
   void focusOutEvent(QFocusEvent* event) override;
 
  private:
+  void EndDrag();
   QTextLayout& Layout(int line);
   void UpdateLayoutFont();
   void DropLayouts();

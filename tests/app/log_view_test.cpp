@@ -377,6 +377,29 @@ TEST_F(LogViewWidget, FollowsTheEndUnlessTheOperatorScrolledUp) {
   EXPECT_TRUE(view.Scroller().Following());
 }
 
+TEST_F(LogViewWidget, ADragHoldsTheViewUntilReleasedOrTheFocusGoes) {
+  Append(NumberedLines(100));
+  const QPoint at = view.CursorRect({99, 2}).center();
+  SendMouse(Viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+  const RowPos top = view.Scroller().Top();
+  Append(NumberedLines(50));
+  EXPECT_EQ(view.Scroller().Top(), top);  // still while selecting
+  SendMouse(Viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_EQ(view.Scroller().Top(), view.Scroller().EndTop());
+  EXPECT_EQ(view.SelectedText(), QString());  // a click selects nothing
+
+  // A modal box taking the focus mid-drag ends the drag as a release would,
+  // so the view does not stay held with nobody holding it.
+  SendMouse(Viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
+  Append(NumberedLines(10));
+  EXPECT_NE(view.Scroller().Top(), view.Scroller().EndTop());
+  QFocusEvent focusOut(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(&view, &focusOut);
+  EXPECT_EQ(view.Scroller().Top(), view.Scroller().EndTop());
+  Append(NumberedLines(10));
+  EXPECT_EQ(view.Scroller().Top(), view.Scroller().EndTop());
+}
+
 TEST_F(LogViewWidget, ALongLineWrapsOnScreenButStaysOneLine) {
   std::string longLine;
   for (int i = 0; i < 60; ++i) longLine += "CVOSM  ieslēgts ";

@@ -203,6 +203,13 @@ TEST_F(WindowAtStart, FieldsTakeTextOfAnyLength) {
   EXPECT_EQ(form.Edit9->text(), name);
 }
 
+TEST_F(WindowAtStart, PastedLineBreaksInANameDoNotSplitLogLines) {
+  form.RelayEdits[0]->setText(QStringLiteral("A\nB\r\nC"));
+  EXPECT_EQ(form.RelayName(1), "A B  C");
+  form.RelayEdits[1]->setText(QStringLiteral(" spaced  name "));
+  EXPECT_EQ(form.RelayName(2), " spaced  name ");  // otherwise as typed
+}
+
 TEST_F(WindowAtStart, PortOptionPresetsOnlyThePortField) {
   WindowOptions options;
   options.portPreset = QStringLiteral("/dev/pts/7");

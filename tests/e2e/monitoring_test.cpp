@@ -329,8 +329,12 @@ TEST_P(StartComFails, ShowsItsMessageAndLeavesTheWindowIdleAndThePortClosed) {
   EXPECT_EQ(form_->Label1->text(), label);
   EXPECT_EQ(LogLines(), std::vector<std::string>{"an earlier line"});
 
-  // Nothing was left open: with the settings put right the run starts.
-  MakeForm(logs_);
+  // Nothing was left open: with the settings put right, the same window's
+  // next Start COM starts the run (no "Порт уже открыт").
+  form_->Edit9->setText(QString::fromStdString(pty_.SlavePath()));
+  form_->Edit10->setText(QStringLiteral("9600"));
+  form_->Edit11->setText(QStringLiteral("8"));
+  form_->Edit12->setText(QStringLiteral("21600"));
   fs::remove_all(WorkDir() / "temp");
   errors_.clear();
   StartCom();

@@ -7,6 +7,7 @@
 #include <poll.h>
 #endif
 
+#include "comm32/kept_line_flags.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
 #include "i18n/texts.h"
@@ -42,6 +43,7 @@ void SerialReader::Note(const std::string& text) {
 }
 
 std::string SerialReader::Open() {
+  const KeptLineFlags kept = ReadKeptLineFlags(settings_.systemName);
   port_ = new QSerialPort(this);
   port_->setPortName(QString::fromStdString(settings_.systemName));
   if (!port_->open(QIODevice::ReadWrite)) {
@@ -77,6 +79,12 @@ std::string SerialReader::Open() {
     ClosePortObject();
     return std::string(i18n::PortOpenErrorText);
   }
+
+#ifndef _WIN32
+  if (!RestoreKeptLineFlags(port_->handle(), kept)) {
+    Note("Parity and flow control could not be kept as the driver had them");
+  }
+#endif
 
   gap_ = new QTimer(this);
   gap_->setSingleShot(true);

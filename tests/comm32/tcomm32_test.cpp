@@ -2,6 +2,12 @@
 // trace file, failures of opening, and a device that goes away.
 #include "comm32/tcomm32.h"
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+#endif
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -319,6 +325,30 @@ TEST_F(Comm32Test, OtherLineSettingsThatThePortTakes) {
     port_.ClosePort();
   }
 }
+
+#ifndef _WIN32
+// The driver's hardware flow control stays; software flow control is always
+// off, or report bytes 17 and 19 would be taken for XON/XOFF.
+TEST_F(Comm32Test, HardwareFlowControlStaysSoftwareFlowControlGoes) {
+  const int fd = ::open(pty_.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios tio{};
+  ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  tio.c_cflag |= CRTSCTS;
+  tio.c_iflag |= IXON | IXOFF;
+  ASSERT_EQ(::tcsetattr(fd, TCSANOW, &tio), 0);
+
+  port_.OpenPort();
+  ASSERT_EQ(::tcgetattr(fd, &tio), 0);
+  EXPECT_TRUE(tio.c_cflag & CRTSCTS);
+  EXPECT_FALSE(tio.c_iflag & (IXON | IXOFF));
+  EXPECT_EQ(tio.c_cflag & CSIZE, tcflag_t{CS8});
+  pty_.Write(std::string_view("1\x11\x13", 3));
+  ASSERT_TRUE(WaitForChunks(1));
+  EXPECT_EQ(Chunks()[0], QByteArray("1\x11\x13", 3));
+  ::close(fd);
+}
+#endif
 
 // This kernel's pseudo-terminals refuse 6 and 7 data bits themselves (the
 // driver, not our range check); where a driver takes them the port opens.

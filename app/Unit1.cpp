@@ -18,14 +18,11 @@
 
 #include "app/error_display.h"
 #include "app/log_view.h"
+#include "app/qt_text.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
 
 namespace {
-
-QString Q(i18n::Text text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Relay table rows: label position and width, field position.
 struct RelayRow {

@@ -12,14 +12,11 @@
 #include "app/error_display.h"
 #include "app/int_conversion.h"
 #include "app/log_view.h"
+#include "app/qt_text.h"
 #include "comm32/tcomm32.h"
 #include "i18n/format.h"
 
 namespace {
-
-QString Q(i18n::Text text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 std::int32_t FieldInteger(const QLineEdit* edit) {
   return StrToInt(edit->text().toStdString());

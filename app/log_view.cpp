@@ -15,6 +15,8 @@
 #include <optional>
 #include <utility>
 
+#include "app/qt_text.h"
+
 namespace {
 
 constexpr int kMargin = 2;    // pixels between the frame and the text
@@ -180,7 +182,7 @@ void LogView::Clear() {
 
 QString LogView::LineText(int index) const {
   const std::string_view line = lines_.Line(static_cast<std::size_t>(index));
-  return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+  return Q(line);
 }
 
 void LogView::Refresh() {

@@ -11,20 +11,22 @@
 #include <cstdint>
 #include <string>
 
+#include "wire/contract.h"
+
 class QTimer;
 
 namespace comm32 {
 
 class TraceFile;
 
-inline constexpr qsizetype kMaxChunk = 2048;
+inline constexpr qsizetype kMaxChunk = wire::kMaxChunk;
 
 struct LineSettings {
   std::string commPort;    // as the operator named it, for messages
   std::string systemName;  // what is opened
-  std::uint32_t baudRate = 9600;
-  std::uint32_t dataBits = 8;
-  int readIntervalMs = 25;
+  std::uint32_t baudRate = wire::kDefaultBaudRate;
+  std::uint32_t dataBits = wire::kDefaultDataBits;
+  int readIntervalMs = wire::kReadIntervalMs;
 };
 
 class SerialReader : public QObject {

@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "i18n/texts.h"
-#include "logstore/save_log_file.h"
+#include "ioerror/io_error.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
@@ -275,7 +275,7 @@ TEST_F(Comm32Test, ATraceFileThatCannotBeCreatedFailsTheOpen) {
   try {
     port_.OpenPort();
     FAIL() << "opened";
-  } catch (const logstore::EInOutError& e) {
+  } catch (const ioerror::EInOutError& e) {
     EXPECT_STREQ(e.what(), "File access denied");
   }
   EXPECT_FALSE(port_.IsOpen());

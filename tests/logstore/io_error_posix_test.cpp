@@ -1,8 +1,8 @@
-#include "logstore/io_error.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include "logstore/io_error.h"
 
 namespace {
 

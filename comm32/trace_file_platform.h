@@ -9,7 +9,7 @@
 namespace comm32 {
 
 // Creates the file `name` (UTF-8) or empties it, for writing. Throws
-// logstore::EInOutError with the system's own error number when it cannot.
+// ioerror::EInOutError with the system's own error number when it cannot.
 std::FILE* CreateTraceFile(const std::string& name);
 
 // `moment` as local broken-down time; safe from any thread.

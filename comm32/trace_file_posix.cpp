@@ -1,13 +1,13 @@
 #include <cerrno>
 
 #include "comm32/trace_file_platform.h"
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 
 namespace comm32 {
 
 std::FILE* CreateTraceFile(const std::string& name) {
   std::FILE* file = std::fopen(name.c_str(), "w");
-  if (!file) throw logstore::IoError(errno);
+  if (!file) throw ioerror::IoError(errno);
   return file;
 }
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "comm32/trace_file_platform.h"
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 
 namespace comm32 {
 
@@ -12,7 +12,7 @@ std::FILE* CreateTraceFile(const std::string& name) {
   std::FILE* file = _wfopen(path.c_str(), L"w");
   // errno holds the runtime's C number; the error texts read the system's
   // own, which the runtime keeps in _doserrno.
-  if (!file) throw logstore::IoError(static_cast<int>(_doserrno));
+  if (!file) throw ioerror::IoError(static_cast<int>(_doserrno));
   return file;
 }
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/new_file.h"
 
 namespace logstore {
@@ -23,7 +23,7 @@ bool NewFile::Create(const std::filesystem::path& path) {
     return true;
   }
   if (errno == EEXIST) return false;
-  throw IoError(errno);
+  throw ioerror::IoError(errno);
 }
 
 void NewFile::Write(const char* data, std::size_t size) {
@@ -32,7 +32,7 @@ void NewFile::Write(const char* data, std::size_t size) {
     const ssize_t written = ::write(fd, data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw IoError(errno);
+      throw ioerror::IoError(errno);
     }
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -44,7 +44,7 @@ void NewFile::Close() {
   // retried; EINTR only means the close was interrupted, not that data was
   // lost.
   const int fd = static_cast<int>(std::exchange(handle_, -1));
-  if (::close(fd) != 0 && errno != EINTR) throw IoError(errno);
+  if (::close(fd) != 0 && errno != EINTR) throw ioerror::IoError(errno);
 }
 
 }  // namespace logstore

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/new_file.h"
 
 namespace logstore {
@@ -30,7 +30,7 @@ bool NewFile::Create(const std::filesystem::path& path) {
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
     return false;
   }
-  throw IoError(static_cast<int>(error));
+  throw ioerror::IoError(static_cast<int>(error));
 }
 
 void NewFile::Write(const char* data, std::size_t size) {
@@ -39,7 +39,7 @@ void NewFile::Write(const char* data, std::size_t size) {
         static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
     DWORD written = 0;
     if (!WriteFile(AsHandle(handle_), data, chunk, &written, nullptr)) {
-      throw IoError(static_cast<int>(GetLastError()));
+      throw ioerror::IoError(static_cast<int>(GetLastError()));
     }
     data += written;
     size -= written;
@@ -49,7 +49,8 @@ void NewFile::Write(const char* data, std::size_t size) {
 void NewFile::Close() {
   const HANDLE handle = AsHandle(std::exchange(
       handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
-  if (!CloseHandle(handle)) throw IoError(static_cast<int>(GetLastError()));
+  if (!CloseHandle(handle))
+    throw ioerror::IoError(static_cast<int>(GetLastError()));
 }
 
 }  // namespace logstore

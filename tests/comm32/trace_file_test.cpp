@@ -8,7 +8,7 @@
 #include <regex>
 #include <string>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +56,7 @@ TEST_P(TraceFileFailure, IsTheInputOutputErrorOfTheSystem) {
   try {
     comm32::TraceFile trace(name.string());
     ADD_FAILURE() << "created " << name;
-  } catch (const logstore::EInOutError& e) {
+  } catch (const ioerror::EInOutError& e) {
     EXPECT_STREQ(e.what(), GetParam().message);
   }
 }

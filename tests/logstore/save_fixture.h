@@ -17,7 +17,7 @@
 namespace save_test {
 
 namespace fs = std::filesystem;
-using logstore::EInOutError;
+using ioerror::EInOutError;
 using logstore::LogLines;
 using logstore::SaveLogFile;
 

@@ -11,7 +11,7 @@
 #include "tests/logstore/save_fixture.h"
 
 namespace fs = std::filesystem;
-using logstore::EInOutError;
+using ioerror::EInOutError;
 using logstore::LogFileName;
 using logstore::LogLines;
 using logstore::SaveLogFile;

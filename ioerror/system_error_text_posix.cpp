@@ -1,8 +1,8 @@
 #include <errno.h>
 
-#include "logstore/system_error_text.h"
+#include "ioerror/system_error_text.h"
 
-namespace logstore {
+namespace ioerror {
 
 const char* SystemErrorText(int code) {
   switch (code) {
@@ -26,4 +26,4 @@ const char* SystemErrorText(int code) {
   return nullptr;
 }
 
-}  // namespace logstore
+}  // namespace ioerror

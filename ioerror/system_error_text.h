@@ -3,10 +3,10 @@
 // GetLastError() on Windows.
 #pragma once
 
-namespace logstore {
+namespace ioerror {
 
 // "File access denied", "Disk full", ...; null for a number without a name
 // of its own (shown as "I/O error <number>").
 const char* SystemErrorText(int code);
 
-}  // namespace logstore
+}  // namespace ioerror

@@ -1,10 +1,10 @@
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 
 #include <cstdio>
 
-#include "logstore/system_error_text.h"
+#include "ioerror/system_error_text.h"
 
-namespace logstore {
+namespace ioerror {
 
 // The system's error as the runtime names it.
 EInOutError IoError(int code) {
@@ -14,4 +14,4 @@ EInOutError IoError(int code) {
   return EInOutError(text, code);
 }
 
-}  // namespace logstore
+}  // namespace ioerror

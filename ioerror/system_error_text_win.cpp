@@ -1,8 +1,8 @@
 #include <windows.h>
 
-#include "logstore/system_error_text.h"
+#include "ioerror/system_error_text.h"
 
-namespace logstore {
+namespace ioerror {
 
 const char* SystemErrorText(int code) {
   switch (code) {
@@ -27,4 +27,4 @@ const char* SystemErrorText(int code) {
   return nullptr;
 }
 
-}  // namespace logstore
+}  // namespace ioerror

@@ -81,7 +81,9 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   // The reader failed during a run: shown at once, and the run ends as by
   // Stop COM.
   void Comm321ReadFailed(const QString& message);
-  // Returns false when the operator chose to stay (the window stays open).
+  // Saves the unsaved lines with the run still going; once saved, ends the
+  // run and saves what arrived meanwhile. Returns false when a save failed
+  // and the operator chose to stay: the window stays open and a run goes on.
   bool FormClose();
 
   int Button4Tag() const { return button4Tag_; }
@@ -117,6 +119,13 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
+  // SaveLog for closing; when it fails, asks. False: the operator stays.
+  // "Close" ends a run that is still going.
+  bool SaveBeforeClosing();
+  // The one place that asks whether to close with lines unsaved.
+  bool AskToCloseUnsaved(const std::string& reason);
+  // Only the selected language button takes the focus from Tab.
+  void UpdateLanguageTabStops();
 
   WindowOptions options_;
   decoder::ReportDecoder decoder_;

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -89,7 +88,7 @@ class Monitoring : public ::testing::Test {
   }
 
   QStringList TraceLines() const {
-    return form_->Memo2->toPlainText().split(QLatin1Char('\n'));
+    return form_->Memo2->PlainText().split(QLatin1Char('\n'));
   }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;

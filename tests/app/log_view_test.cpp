@@ -21,7 +21,9 @@
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "decoder/report_decoder.h"
+#include "tests/support/dump.h"
 #include "tests/support/fake_host.h"
+#include "wire/contract.h"
 
 // Failures show the text, not its UTF-16 units.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -644,11 +646,9 @@ TEST(WindowLogView, AChunksLinesLandInTheLogViewInOrder) {
   decoder::ReportDecoder expected(host);
 
   const std::uint8_t start[] = {'0', 0xF0, 0x0F};
-  std::vector<std::uint8_t> dump = {'3'};
-  for (int cell = 0; cell < 20; ++cell) {
-    const std::uint8_t bytes[] = {10, 1, 21, 14, 5, 9, 0xAA, 0x55, 0};
-    dump.insert(dump.end(), std::begin(bytes), std::end(bytes));
-  }
+  const Bytes dump = DumpFilling(1 + 20 * wire::kDumpGroupBytes, [](int) {
+    return Bytes{10, 1, 21, 14, 5, 9, 0xAA, 0x55};
+  });
   for (const auto& chunk :
        {std::vector<std::uint8_t>(std::begin(start), std::end(start)), dump}) {
     form.Comm321ReceiveData(chunk.data(), chunk.size());

@@ -21,6 +21,7 @@
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "decoder/report_decoder.h"
+#include "tests/support/case_name.h"
 #include "tests/support/dump.h"
 #include "tests/support/fake_host.h"
 #include "wire/contract.h"
@@ -162,7 +163,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvanceCase{{0, 0}, 99, {3, 1}, 6},  // stops at the last
                       AdvanceCase{{3, 1}, -3, {1, 2}, -3},
                       AdvanceCase{{2, 0}, -99, {0, 0}, -4},  // and the first
-                      AdvanceCase{{1, 2}, 0, {1, 2}, 0}));
+                      AdvanceCase{{1, 2}, 0, {1, 2}, 0}),
+    [](const auto& info) {
+      const AdvanceCase& c = info.param;
+      return "From" + std::to_string(c.from.line) + "_" +
+             std::to_string(c.from.row) + "By" +
+             CaseName(std::to_string(c.delta));
+    });
 
 TEST(LogScroller, ShowRowScrollsAsLittleAsNeeded) {
   Rows v(4);
@@ -215,7 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{0, 0}, {1, 0}, "NDP2  ieslēgts\n"},
         TextCase{{0, 12}, {0, 99}, "ts"},  // past the end counts as the end
         TextCase{{2, 0}, {2, 0}, ""},
-        TextCase{{0, 0}, {3, 4}, "NDP2  ieslēgts\nвывод#1 - NDP2\n\nlast"}));
+        TextCase{{0, 0}, {3, 4}, "NDP2  ieslēgts\nвывод#1 - NDP2\n\nlast"}),
+    [](const auto& info) {
+      const TextCase& c = info.param;
+      return "From" + std::to_string(c.start.line) + "_" +
+             std::to_string(c.start.column) + "To" +
+             std::to_string(c.end.line) + "_" + std::to_string(c.end.column);
+    });
 
 TEST(SelectedText, OfAnEmptyStoreIsEmpty) {
   const logstore::LogLines store;

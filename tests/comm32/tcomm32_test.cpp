@@ -291,6 +291,7 @@ struct OpenFailure {
   std::uint32_t bits;
   std::string (*message)(const std::string& commPort);
 };
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
 
 std::string Fixed(i18n::Text t) { return std::string(t); }
 

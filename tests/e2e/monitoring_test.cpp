@@ -309,6 +309,7 @@ struct StartFailure {
   // Spoils one setting of the window; returns the message expected.
   std::string (*spoil)(TForm1& form, const fs::path& work);
 };
+void PrintTo(const StartFailure& f, std::ostream* os) { *os << f.name; }
 
 const StartFailure kStartFailures[] = {
     {"PortWithALeadingBlank",

@@ -76,9 +76,11 @@ void TComm32::OpenPort() {
   connect(reader_.get(), &comm32::SerialReader::ReadFailed, this,
           [this, run](const QString& reason) {
             if (run != run_ || !IsOpen()) return;  // that run has ended
-            emit OnReadFailed(QString::fromStdString(i18n::FormatText(
-                i18n::PortReadFailedFormat,
-                {CommPort.toStdString(), reason.toStdString()})));
+            emit OnReadFailed(
+                QString::fromStdString(i18n::FormatText(
+                    i18n::PortReadFailedFormat,
+                    {CommPort.toStdString(), reason.toStdString()})),
+                reason);
           });
   thread_->start();
   if (!thread_->isRunning()) {

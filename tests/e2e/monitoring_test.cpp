@@ -3,6 +3,7 @@
 // temporary log folder.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -403,6 +404,7 @@ TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
 }
 
 TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
+  form_->CheckBox2->setChecked(false);  // no reconnect
   StartCom();
   pty_.Write(relaysim::StatusReport('0', 0));
   ASSERT_TRUE(WaitForChunks(1));

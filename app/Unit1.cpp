@@ -173,6 +173,7 @@ void TForm1::CreateControls() {
   languageGroup_->addButton(RadioButton2);
   languageGroup_->addButton(RadioButton3);
   RadioButton1->setChecked(true);
+  UpdateLanguageTabStops();
   // The buttons are drawn over the frame, which is only a caption.
   RadioButton1->raise();
   RadioButton2->raise();
@@ -183,6 +184,7 @@ void TForm1::CreateControls() {
   Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo2->appendPlainText(Q(i18n::Memo2InitialLine));
+  Memo2->setTabChangesFocus(true);
   Memo2->hide();
   Button4 = Make<QPushButton>(this, "Button4", 640, 592, 97, 17,
                               Q(i18n::Button4Caption));
@@ -226,7 +228,8 @@ void TForm1::WireEvents() {
       {RadioButton3, &TForm1::RadioButton3Click}};
   for (auto [button, handler] : languages) {
     connect(button, &QRadioButton::toggled, this,
-            [run = guard(handler)](bool checked) {
+            [this, run = guard(handler)](bool checked) {
+              UpdateLanguageTabStops();
               if (checked) run();
             });
   }
@@ -238,6 +241,12 @@ void TForm1::WireEvents() {
                   static_cast<std::size_t>(chunk.size()));
             });
           });
+}
+
+void TForm1::UpdateLanguageTabStops() {
+  for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) {
+    b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 i18n::Language TForm1::Language() const {
@@ -322,6 +331,7 @@ void TForm1::RadioButton2Click() { ApplyLanguage(i18n::lgRussian); }
 void TForm1::RadioButton3Click() { ApplyLanguage(i18n::lgEnglish); }
 
 void TForm1::ApplyLanguage(i18n::Language language) {
+  Comm321->MessageLanguage = language;
   Label1->setText(Prompt(language));
   Label1->adjustSize();
   const i18n::Captions& c = i18n::CaptionTable[language];

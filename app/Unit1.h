@@ -91,7 +91,9 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   // Start COM at launch: a port not there yet is waited for, as a lost line.
   void StartAtLaunch();
   bool WaitingForLine() const { return lineWatch_.Waiting(); }
-  // Returns false when the operator chose to stay (the window stays open).
+  // Saves the unsaved lines with the run still going; once saved, ends the
+  // run and saves what arrived meanwhile. Returns false when a save failed
+  // and the operator chose to stay: the window stays open and a run goes on.
   bool FormClose();
 
   int Button4Tag() const { return button4Tag_; }
@@ -131,6 +133,13 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
+  // SaveLog for closing; when it fails, asks. False: the operator stays.
+  // "Close" ends a run that is still going.
+  bool SaveBeforeClosing();
+  // The one place that asks whether to close with lines unsaved.
+  bool AskToCloseUnsaved(const std::string& reason);
+  // Only the selected language button takes the focus from Tab.
+  void UpdateLanguageTabStops();
 
   WindowOptions options_;
   decoder::ReportDecoder decoder_;

@@ -40,13 +40,6 @@ std::string AwayText(Clock::duration away) {
   return text;
 }
 
-std::string ReasonText(i18n::Language language, std::string_view reason) {
-  if (reason == i18n::LineHungUpText) {
-    return std::string(i18n::LineHungUpReason[language]);
-  }
-  return std::string(reason);
-}
-
 namespace {
 
 std::string DatedLine(std::string_view word, std::string_view date,
@@ -61,9 +54,9 @@ std::string DatedLine(std::string_view word, std::string_view date,
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason) {
-  return DatedLine(i18n::LineLostWord[language], date, time,
-                   i18n::FormatText(i18n::LineLostDetailFormat[language],
-                                    {port, ReasonText(language, reason)}));
+  return DatedLine(
+      i18n::LineLostWord[language], date, time,
+      i18n::FormatText(i18n::LineLostDetailFormat[language], {port, reason}));
 }
 
 std::string LineBackLine(i18n::Language language, std::string_view date,

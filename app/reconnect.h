@@ -46,10 +46,7 @@ class LineWatch {
 
 // "h:mm:ss", whole seconds rounded up, so that a short gap is never 0:00:00.
 std::string AwayText(Clock::duration away);
-// The reason in `language`: a hang-up in its words, any other as the system
-// gave it.
-std::string ReasonText(i18n::Language language, std::string_view reason);
-
+// `reason` as the serial component gave it, in the language of the moment.
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason);

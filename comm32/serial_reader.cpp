@@ -67,7 +67,7 @@ std::string SerialReader::Open() {
     Note("Speed refused: " + SpeedText(baud) + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsSpeedFormat,
+    return i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
                             {settings_.commPort, SpeedText(baud)});
   }
   const std::uint32_t bits = settings_.dataBits;
@@ -79,7 +79,7 @@ std::string SerialReader::Open() {
     Note("Data bits refused: " + value + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsDataBitsFormat,
+    return i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
                             {settings_.commPort, value});
   }
   if (!port_->setStopBits(QSerialPort::OneStop)) {
@@ -147,11 +147,11 @@ void SerialReader::OnError(QSerialPort::SerialPortError error) {
   failed_ = true;
   // A read that ends because the line hung up has no error number of its
   // own; what Qt shows then is a stale one.
-  failure_ = HungUp(port_)
-                 ? QString::fromUtf8(i18n::LineHungUpText.data(),
-                                     qsizetype(i18n::LineHungUpText.size()))
-                 : port_->errorString();
-  Note("Read failed: " + failure_.toStdString());
+  hungUp_ = HungUp(port_);
+  failure_ = hungUp_ ? QString() : port_->errorString();
+  Note("Read failed: " +
+       (hungUp_ ? std::string(i18n::LineHungUpText[i18n::lgEnglish])
+                : failure_.toStdString()));
   // What was read before the failure is still a chunk of its own.
   gap_->stop();
   Flush();
@@ -163,12 +163,16 @@ void SerialReader::OnError(QSerialPort::SerialPortError error) {
 
 void SerialReader::FinishFailure() {
   ClosePortObject();
-  emit ReadFailed(failure_);
+  emit ReadFailed(failure_, hungUp_);
 }
 
 void SerialReader::Stop() {
   if (gap_) gap_->stop();
-  pending_.clear();
+  if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
+    Flush();
+  } else {
+    pending_.clear();
+  }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();
   delete gap_;

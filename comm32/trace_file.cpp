@@ -4,13 +4,13 @@
 #include <chrono>
 #include <ctime>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 
 namespace comm32 {
 
 TraceFile::TraceFile(const std::string& name)
     : file_(std::fopen(name.c_str(), "w")) {
-  if (!file_) throw logstore::IoError(errno);
+  if (!file_) throw ioerror::IoError(errno);
 }
 
 TraceFile::~TraceFile() { std::fclose(file_); }

@@ -42,14 +42,14 @@ class NewFile {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
       return false;
     }
-    throw IoError(static_cast<int>(error));
+    throw ioerror::IoError(static_cast<int>(error));
 #else
     do {
       fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     } while (fd_ < 0 && errno == EINTR);
     if (fd_ >= 0) return true;
     if (errno == EEXIST) return false;
-    throw IoError(errno);
+    throw ioerror::IoError(errno);
 #endif
   }
 
@@ -60,13 +60,13 @@ class NewFile {
           static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
       DWORD written = 0;
       if (!WriteFile(handle_, data, chunk, &written, nullptr)) {
-        throw IoError(static_cast<int>(GetLastError()));
+        throw ioerror::IoError(static_cast<int>(GetLastError()));
       }
 #else
       const ssize_t written = ::write(fd_, data, size);
       if (written < 0) {
         if (errno == EINTR) continue;
-        throw IoError(errno);
+        throw ioerror::IoError(errno);
       }
 #endif
       data += written;
@@ -77,13 +77,14 @@ class NewFile {
   void Close() {
 #ifdef _WIN32
     const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    if (!CloseHandle(handle)) throw IoError(static_cast<int>(GetLastError()));
+    if (!CloseHandle(handle))
+      throw ioerror::IoError(static_cast<int>(GetLastError()));
 #else
     // The descriptor is released even when close() fails, so it is never
     // retried; EINTR only means the close was interrupted, not that data was
     // lost.
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) throw IoError(errno);
+    if (::close(fd) != 0 && errno != EINTR) throw ioerror::IoError(errno);
 #endif
   }
 

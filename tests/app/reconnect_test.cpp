@@ -71,11 +71,11 @@ struct LinesCase {
 TEST(ReconnectLines, DatedLikeTheStartLineInEachLanguage) {
   const LinesCase cases[] = {
       {i18n::lgLatvian,
-       " SAKARI ZUDUŠI 21.01.2010 14:05:09 COM3: līnija pārtraukta",
+       " SAKARI ZUDUŠI 21.01.2010 14:05:09 COM3: līnija tika pārtraukta",
        " SAKARI ZUDUŠI 21.01.2010 14:05:09 COM3: Input/output error",
        " SAKARI ATJAUNOTI 21.01.2010 14:05:09 COM3, pārtraukums 0:01:05"},
       {i18n::lgRussian,
-       " СВЯЗЬ ПОТЕРЯНА 21.01.2010 14:05:09 COM3: линия разорвана",
+       " СВЯЗЬ ПОТЕРЯНА 21.01.2010 14:05:09 COM3: линия была разорвана",
        " СВЯЗЬ ПОТЕРЯНА 21.01.2010 14:05:09 COM3: Input/output error",
        " СВЯЗЬ ВОССТАНОВЛЕНА 21.01.2010 14:05:09 COM3, перерыв 0:01:05"},
       {i18n::lgEnglish,
@@ -86,7 +86,7 @@ TEST(ReconnectLines, DatedLikeTheStartLineInEachLanguage) {
   for (const LinesCase& c : cases) {
     SCOPED_TRACE(c.language);
     EXPECT_EQ(reconnect::LineLostLine(c.language, "21.01.2010", "14:05:09",
-                                      "COM3", i18n::LineHungUpText),
+                                      "COM3", i18n::LineHungUpText[c.language]),
               c.lostHungUp);
     EXPECT_EQ(reconnect::LineLostLine(c.language, "21.01.2010", "14:05:09",
                                       "COM3", "Input/output error"),

@@ -136,7 +136,8 @@ class Reconnect : public ::testing::Test {
       return !lines.empty() && lines.back().rfind(prefix, 0) == 0;
     });
   }
-  std::string LostLine(const std::string& reason = "līnija pārtraukta") const {
+  std::string LostLine(
+      const std::string& reason = "līnija tika pārtraukta") const {
     return " SAKARI ZUDUŠI " + kDate + " " + kTime + " " + Port() + ": " +
            reason;
   }
@@ -265,7 +266,7 @@ TEST_F(Reconnect, TheLinesAndThePromptFollowTheLanguage) {
   StartCom();
   a->CloseMaster();
   ASSERT_TRUE(WaitForLastLine(" СВЯЗЬ ПОТЕРЯНА " + kDate + " " + kTime + " " +
-                              Port() + ": линия разорвана"));
+                              Port() + ": линия была разорвана"));
   ExpectWaiting(i18n::lgRussian);
   form_->RadioButton3->click();
   EXPECT_EQ(Str(form_->Label1->text()), i18n::WaitingPrompt[i18n::lgEnglish]);
@@ -323,8 +324,9 @@ TEST_F(Reconnect, UntickedAFailureEndsTheRunWithItsBoxAsBefore) {
   a->CloseMaster();
   ASSERT_TRUE(WaitFor([&] { return !errors_.empty(); }));
   EXPECT_EQ(errors_,
-            std::vector<std::string>{"Reading port " + Port() +
-                                     " failed: the line was hung up."});
+            std::vector<std::string>{"Porta " + Port() +
+                                     " nolasīšana neizdevās: līnija tika "
+                                     "pārtraukta."});
   ExpectIdle();
   EXPECT_EQ(LogLines(), std::vector<std::string>{kStartLine});
 }

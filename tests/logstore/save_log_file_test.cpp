@@ -17,7 +17,7 @@
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
-using logstore::EInOutError;
+using ioerror::EInOutError;
 using logstore::LogFileName;
 using logstore::LogLines;
 using logstore::SaveLogFile;

@@ -1,4 +1,4 @@
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include <errno.h>
 #endif
 
-namespace logstore {
+namespace ioerror {
 
 // The system's error as the runtime names it.
 EInOutError IoError(int code) {
@@ -57,4 +57,4 @@ EInOutError IoError(int code) {
   return EInOutError(text, code);
 }
 
-}  // namespace logstore
+}  // namespace ioerror

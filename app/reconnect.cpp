@@ -1,7 +1,5 @@
 #include "app/reconnect.h"
 
-#include <cstdio>
-
 #include "i18n/format.h"
 
 namespace reconnect {
@@ -34,10 +32,11 @@ std::string AwayText(Clock::duration away) {
   using namespace std::chrono;
   const long long s =
       away <= Clock::duration::zero() ? 0 : ceil<seconds>(away).count();
-  char text[32];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60,
-                s % 60);
-  return text;
+  auto twoDigits = [](long long n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+  };
+  return std::to_string(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" +
+         twoDigits(s % 60);
 }
 
 namespace {

@@ -3,10 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
-
+#include "comm32/hang_up.h"
 #include "comm32/kept_line_flags.h"
 #include "comm32/port_lock.h"
 #include "comm32/trace_file.h"
@@ -16,16 +13,6 @@
 namespace comm32 {
 
 namespace {
-
-bool HungUp(QSerialPort* port) {
-#ifdef _WIN32
-  (void)port;
-  return false;
-#else
-  pollfd p{port->handle(), POLLIN, 0};
-  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
-#endif
-}
 
 // A speed as the operator typed it: the field's integer was stored unsigned.
 std::string SpeedText(std::uint32_t baud) {
@@ -88,11 +75,9 @@ std::string SerialReader::Open() {
     return std::string(i18n::PortOpenErrorText);
   }
 
-#ifndef _WIN32
-  if (!RestoreKeptLineFlags(port_->handle(), kept)) {
+  if (!RestoreKeptLineFlags(*port_, kept)) {
     Note("Parity and flow control could not be kept as the driver had them");
   }
-#endif
 
   gap_ = new QTimer(this);
   gap_->setSingleShot(true);
@@ -147,7 +132,7 @@ void SerialReader::OnError(QSerialPort::SerialPortError error) {
   failed_ = true;
   // A read that ends because the line hung up has no error number of its
   // own; what Qt shows then is a stale one.
-  hungUp_ = HungUp(port_);
+  hungUp_ = HungUp(*port_);
   failure_ = hungUp_ ? QString() : port_->errorString();
   Note("Read failed: " +
        (hungUp_ ? std::string(i18n::LineHungUpText[i18n::lgEnglish])

@@ -2,19 +2,12 @@
 
 #include <QThread>
 
+#include "comm32/port_device_check.h"
 #include "comm32/port_name.h"
 #include "comm32/serial_reader.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
 #include "i18n/texts.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
 
 TComm32::TComm32(QObject* parent) : QObject(parent) {}
 TComm32::~TComm32() { ClosePort(); }
@@ -49,22 +42,10 @@ void TComm32::OpenPort() {
   line.readIntervalMs = ReadInterval;
   Note("Opening " + line.commPort + " (" + line.systemName + ")");
 
-#ifndef _WIN32
-  // The port must be a character device; a file or anything else that
-  // opens is refused before it is used as one.
-  struct stat st {};
-  if (::stat(line.systemName.c_str(), &st) != 0) {
-    Note(std::string("Open failed: ") + std::strerror(errno));
-    throw ECommsError(std::string(i18n::PortOpenErrorText));
+  if (const auto refusal = comm32::CheckPortDevice(line.systemName)) {
+    Note(refusal->note);
+    throw ECommsError(refusal->message);
   }
-  if (!S_ISCHR(st.st_mode)) {
-    const bool opens = !S_ISDIR(st.st_mode) &&
-                       ::access(line.systemName.c_str(), R_OK | W_OK) == 0;
-    Note("Not a character device");
-    throw ECommsError(std::string(opens ? i18n::NotACharDeviceText
-                                        : i18n::PortOpenErrorText));
-  }
-#endif
 
   thread_ = std::make_unique<QThread>();
   thread_->setObjectName(QStringLiteral("Comm321 reader"));

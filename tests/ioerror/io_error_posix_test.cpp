@@ -1,8 +1,8 @@
-#include "ioerror/io_error.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include "ioerror/io_error.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -179,12 +178,14 @@ void TForm1::CreateControls() {
   RadioButton2->raise();
   RadioButton3->raise();
 
-  Memo2 = Make<QPlainTextEdit>(this, "Memo2", 624, 368, 129, 217);
-  Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The trace on the same store and view as the log: its cost per line
+  // stays the same however long it runs. Lines are not wrapped.
+  Memo2 = Make<LogView>(this, "Memo2", 624, 368, 129, 217);
+  Memo2->SetWrapping(false);
   Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo2->appendPlainText(Q(i18n::Memo2InitialLine));
-  Memo2->setTabChangesFocus(true);
+  Memo2->AppendLine(i18n::Memo2InitialLine);
+  Memo2->LinesAppended();
   Memo2->hide();
   Button4 = Make<QPushButton>(this, "Button4", 640, 592, 97, 17,
                               Q(i18n::Button4Caption));
@@ -263,9 +264,9 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
     TForm1& form;
     ~ShowLines() {
       form.Memo1->LinesAppended();
-      if (!form.traceBatch_.isEmpty()) {
-        form.Memo2->appendPlainText(form.traceBatch_.join(QLatin1Char('\n')));
-        form.traceBatch_.clear();
+      if (form.traceAppended_) {
+        form.Memo2->LinesAppended();
+        form.traceAppended_ = false;
       }
     }
   } show{*this};
@@ -305,7 +306,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::AppendTraceLine(const std::string& line) {
-  traceBatch_.append(QString::fromStdString(line));
+  Memo2->AppendLine(line);
+  traceAppended_ = true;
 }
 
 void TForm1::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,

@@ -22,7 +22,6 @@ class QShowEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStyle;
@@ -67,7 +66,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton3;
-  QPlainTextEdit* Memo2;
+  LogView* Memo2;
   QPushButton* Button4;
   QTimer* Timer1;
   TComm32* Comm321;
@@ -148,7 +147,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
-  QStringList traceBatch_;  // trace lines of the chunk at hand
+  bool traceAppended_ = false;  // the chunk at hand gave trace lines
   reconnect::LineWatch lineWatch_;
   QTimer* reconnectTimer_ = nullptr;
   bool shown_ = false;

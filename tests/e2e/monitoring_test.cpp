@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -90,7 +89,7 @@ class Monitoring : public ::testing::Test {
   }
 
   QStringList TraceLines() const {
-    return form_->Memo2->toPlainText().split(QLatin1Char('\n'));
+    return form_->Memo2->PlainText().split(QLatin1Char('\n'));
   }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -170,7 +169,7 @@ class SaveTriggerTest : public SaveWindowTest,
 
   int Memo1Lines() const { return form_->Memo1->LineCount(); }
   std::string Memo2Text() const {
-    return form_->Memo2->toPlainText().toStdString();
+    return form_->Memo2->PlainText().toStdString();
   }
 };
 

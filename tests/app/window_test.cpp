@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -96,7 +95,7 @@ QString TextOf(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
-  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+  if (auto* v = qobject_cast<LogView*>(w)) return v->PlainText();
   return {};
 }
 
@@ -143,18 +142,18 @@ TEST_F(WindowAtStart, WindowStateAndComponents) {
   EXPECT_EQ(form.Button4Tag(), 0);
   EXPECT_EQ(form.Memo1->LineCount(), 0);
   EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(form.Memo2->toPlainText(), QStringLiteral("TEST"));
+  EXPECT_EQ(form.Memo2->PlainText(), QStringLiteral("TEST"));
   EXPECT_EQ(form.Memo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_FALSE(form.HasUnsavedLines());
 }
 
 TEST_F(WindowAtStart, TabVisitsTheControlsInTheirOrder) {
   const char* order[] = {
-      "Button1",      "Memo1",  "Edit1",  "Edit2",     "Edit3",   "Edit4",
-      "Edit5",        "Edit6",  "Edit7",  "Edit8",     "Button3", "Edit9",
-      "Edit10",       "Edit11", "Edit12", "CheckBox1", "Edit13",  "Edit14",
-      "Edit15",       "Edit16", "Edit17", "Edit18",    "Edit19",  "Edit20",
-      "RadioButton1", "Button4"};
+      "Button1", "Memo1",        "Edit1",  "Edit2",     "Edit3",     "Edit4",
+      "Edit5",   "Edit6",        "Edit7",  "Edit8",     "Button3",   "Edit9",
+      "Edit10",  "Edit11",       "Edit12", "CheckBox1", "CheckBox2", "Edit13",
+      "Edit14",  "Edit15",       "Edit16", "Edit17",    "Edit18",    "Edit19",
+      "Edit20",  "RadioButton1", "Button4"};
   // Button2 and Memo2 are hidden, so Tab passes over them.
   form.activateWindow();
   form.Button1->setFocus();

@@ -3,9 +3,9 @@
 // temporary log folder.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -89,7 +89,7 @@ class Monitoring : public ::testing::Test {
   }
 
   QStringList TraceLines() const {
-    return form_->Memo2->toPlainText().split(QLatin1Char('\n'));
+    return form_->Memo2->PlainText().split(QLatin1Char('\n'));
   }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
@@ -474,6 +474,7 @@ TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
 }
 
 TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
+  form_->CheckBox2->setChecked(false);  // no reconnect
   StartCom();
   // Our own message follows the language of the moment, here English.
   form_->RadioButton3->click();

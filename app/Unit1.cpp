@@ -98,6 +98,7 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   CreateControls();
   WireEvents();
   WireMonitoring();
+  RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
 }
 

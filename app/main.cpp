@@ -44,6 +44,8 @@ int main(int argc, char* argv[]) {
   WindowOptions options;
   options.portPreset = line.port();
   options.startAtLaunch = line.start();
+  options.settingsFile = UserSettingsFile();
+  options.useDefaults = line.defaults();
   TForm1 form(options);
   form.show();
   return QApplication::exec();

@@ -6,6 +6,8 @@
 #include <system_error>
 #include <utility>
 
+#include "logstore/journal_file.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -73,6 +75,12 @@ class NewFile {
       size -= static_cast<std::size_t>(written);
     }
   }
+
+#ifdef _WIN32
+  void Sync() { SyncOpenFile(reinterpret_cast<std::intptr_t>(handle_)); }
+#else
+  void Sync() { SyncOpenFile(fd_); }
+#endif
 
   void Close() {
 #ifdef _WIN32
@@ -200,7 +208,10 @@ std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
   BufferedWriter out(file);
   lines.ForEachLine([&out](std::string_view line) { out.PutLine(line); });
   out.Flush();
+  // The save counts once the data and the folder's new entry are on disk.
+  file.Sync();
   file.Close();
+  SyncFolder(folder);
   return path;
 }
 

@@ -25,12 +25,16 @@ class QPushButton;
 class QRadioButton;
 class QStyle;
 class QTimer;
+class LogJournal;
 class LogView;
 class TComm32;
 
 struct WindowOptions {
   std::filesystem::path logDirectory = DefaultLogDirectory();
   QString portPreset;  // presets Edit9 when not empty (--port)
+  // Where the journal of the log lines goes; empty: no journal (the
+  // program sets it, a window of a test writes none).
+  std::filesystem::path journalFolder;
 };
 
 class TForm1 : public QWidget, public decoder::DecoderHost {
@@ -91,6 +95,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
     return options_.logDirectory;
   }
   decoder::ReportDecoder& Decoder() { return decoder_; }
+  const LogJournal* Journal() const { return journal_.get(); }
 
   // Tests fix the clock; the default reads the system's.
   void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
@@ -117,6 +122,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
+  void JournalChunkDone();  // the chunk's lines go to the journal
+  std::string JournalCloseNote() const;
 
   WindowOptions options_;
   decoder::ReportDecoder decoder_;
@@ -125,5 +132,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
-  QStringList traceBatch_;  // trace lines of the chunk at hand
+  QStringList traceBatch_;               // trace lines of the chunk at hand
+  std::unique_ptr<LogJournal> journal_;  // null without a journal folder
 };

@@ -49,6 +49,7 @@ void TForm1::Button1Click() {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
+    JournalChunkDone();
 
     Button1->hide();
     Button2->show();
@@ -106,8 +107,10 @@ bool TForm1::FormClose() {
     return true;
   } catch (const std::exception& e) {
     // Staying keeps the lines in an idle window, to be saved by hand.
-    return AskCloseWithoutSaving(QString::fromStdString(i18n::FormatText(
-        i18n::CloseUnsavedQuestion[Language()], {WithFullStop(e.what())})));
+    return AskCloseWithoutSaving(QString::fromStdString(
+        i18n::FormatText(i18n::CloseUnsavedQuestion[Language()],
+                         {WithFullStop(e.what())}) +
+        JournalCloseNote()));
   }
 }
 

@@ -1,47 +1,64 @@
 #include <QApplication>
-#include <QCommandLineParser>
-#include <QPushButton>
+#include <QCoreApplication>
 #include <QTimer>
 
 #include "app/Unit1.h"
+#include "app/command_line.h"
 #include "app/error_display.h"
 #include "app/journal_folder.h"
 #include "app/journal_start.h"
 #include "app/unattended_close.h"
 
-int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
+namespace {
 
-  QCommandLineParser parser;
-  parser.addHelpOption();
-  QCommandLineOption port(
-      QStringLiteral("port"),
-      QStringLiteral("Presets the port field (e.g. 3, ttyUSB0 or /dev/pts/4)."),
-      QStringLiteral("TEXT"));
-  parser.addOption(port);
-  QCommandLineOption start(
-      QStringLiteral("start"),
-      QStringLiteral("Presses Start COM once the window is shown."));
-  parser.addOption(start);
-  parser.process(app);
+void NameTheProgram() {
+  QCoreApplication::setApplicationName(QStringLiteral("Relay Monitor"));
+  QCoreApplication::setApplicationVersion(ProgramVersion());
+}
+
+QStringList RawArguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  // --version and --help need no display: answered before the GUI starts.
+  // Anything else waits for QApplication, which takes Qt's own options
+  // (-platform, -style...) out of the arguments first.
+  {
+    const CommandLine early(RawArguments(argc, argv));
+    if (early.action() == CommandLine::Action::PrintVersion ||
+        early.action() == CommandLine::Action::PrintHelp) {
+      QCoreApplication core(argc, argv);
+      NameTheProgram();
+      return early.Print();
+    }
+  }
+
+  QApplication app(argc, argv);
+  NameTheProgram();
+  // The desktop finds the window's icon through the desktop entry's name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("relay-monitor"));
+
+  const CommandLine line(QCoreApplication::arguments());
+  if (line.action() != CommandLine::Action::Run) return line.Print();
 
   WindowOptions options;
-  options.portPreset = parser.value(port);
+  options.portPreset = line.port();
   options.journalFolder = JournalFolder();
   TForm1 form(options);
   CloseOnSignalsAndSessionEnd(form);
   form.show();
-  // Once the window is there: first the lines of earlier runs that ended
-  // without saving, then the run asked for.
+  // Once the window is there: the lines of earlier runs that ended without
+  // saving.
   QTimer::singleShot(0, &form, [&form, folder = options.journalFolder] {
     RunGuarded([&] {
       RecoverEarlierRuns(folder, form.LogDirectory(), form.Language(),
                          ClockTextNow());
     });
   });
-  if (parser.isSet(start)) {
-    QTimer::singleShot(0, form.Button1, &QPushButton::click);
-  }
   return QApplication::exec();
 }

@@ -6,7 +6,7 @@
 #include <system_error>
 #include <utility>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 
 namespace logstore {
 
@@ -52,7 +52,7 @@ void Journal::Open() {
     JournalFile file;
     if (!file.CreateNew(fresh)) continue;
     try {
-      if (!file.TryLock()) throw IoError(EWOULDBLOCK);
+      if (!file.TryLock()) throw ioerror::IoError(EWOULDBLOCK);
       path_ = folder_ / (stem + std::string(kSuffix));
       RenameFile(fresh, path_);
     } catch (...) {

@@ -54,8 +54,6 @@ class JournalFile {
   std::intptr_t handle_ = -1;
 };
 
-// fsync of an open file given by its system handle; throws EInOutError.
-void SyncOpenFile(std::intptr_t native);
 // Puts the folder's entries (a new or removed name) on disk; throws
 // EInOutError.
 void SyncFolder(const std::filesystem::path& folder);

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/journal_file.h"
 
 namespace logstore {
@@ -45,7 +45,7 @@ bool JournalFile::CreateNew(const std::filesystem::path& path) {
   const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) {
     if (errno == EEXIST) return false;
-    throw IoError(errno);
+    throw ioerror::IoError(errno);
   }
   handle_ = fd;
   return true;
@@ -54,12 +54,12 @@ bool JournalFile::CreateNew(const std::filesystem::path& path) {
 void JournalFile::OpenExisting(const std::filesystem::path& path) {
   // O_NOFOLLOW: a link of that name is nobody's journal.
   const int fd = OpenRetrying(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) throw IoError(errno);
+  if (fd < 0) throw ioerror::IoError(errno);
   handle_ = fd;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     Close();
-    throw IoError(EISDIR);  // only a plain file can be a journal
+    throw ioerror::IoError(EISDIR);  // only a plain file can be a journal
   }
 }
 
@@ -72,7 +72,7 @@ bool JournalFile::TryLock() {
   } while (result != 0 && errno == EINTR);
   if (result == 0) return true;
   if (errno == EWOULDBLOCK) return false;
-  throw IoError(errno);
+  throw ioerror::IoError(errno);
 }
 
 bool JournalFile::IsAt(const std::filesystem::path& path) const {
@@ -88,7 +88,7 @@ void JournalFile::Write(const char* data, std::size_t size) {
     const ssize_t written = ::write(Fd(handle_), data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
-      throw IoError(errno);
+      throw ioerror::IoError(errno);
     }
     data += written;
     size -= static_cast<std::size_t>(written);
@@ -101,52 +101,50 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
     const ssize_t got =
         ::pread(Fd(handle_), data, size, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw IoError(errno);
+    if (errno != EINTR) throw ioerror::IoError(errno);
   }
 }
 
 std::uint64_t JournalFile::Size() const {
   struct stat st {};
-  if (::fstat(Fd(handle_), &st) != 0) throw IoError(errno);
+  if (::fstat(Fd(handle_), &st) != 0) throw ioerror::IoError(errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void JournalFile::Truncate() {
-  if (::ftruncate(Fd(handle_), 0) != 0) throw IoError(errno);
-  if (::lseek(Fd(handle_), 0, SEEK_SET) < 0) throw IoError(errno);
+  if (::ftruncate(Fd(handle_), 0) != 0) throw ioerror::IoError(errno);
+  if (::lseek(Fd(handle_), 0, SEEK_SET) < 0) throw ioerror::IoError(errno);
 }
 
 void JournalFile::SyncData() {
-  if (::fdatasync(Fd(handle_)) != 0) throw IoError(errno);
+  if (::fdatasync(Fd(handle_)) != 0) throw ioerror::IoError(errno);
 }
 
-void JournalFile::Sync() { SyncOpenFile(handle_); }
+void JournalFile::Sync() {
+  if (::fsync(Fd(handle_)) != 0) throw ioerror::IoError(errno);
+}
 
 void JournalFile::Close() {
   // The descriptor is released even when close() fails; EINTR only means
   // the close was interrupted.
   const int fd = Fd(std::exchange(handle_, -1));
-  if (::close(fd) != 0 && errno != EINTR) throw IoError(errno);
-}
-
-void SyncOpenFile(std::intptr_t native) {
-  if (::fsync(Fd(native)) != 0) throw IoError(errno);
+  if (::close(fd) != 0 && errno != EINTR) throw ioerror::IoError(errno);
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
   const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) throw IoError(errno);
+  if (fd < 0) throw ioerror::IoError(errno);
   const int result = ::fsync(fd);
   const int error = errno;
   ::close(fd);
   // Some file systems cannot sync a folder (EINVAL): their entries are
   // written with the file.
-  if (result != 0 && error != EINVAL) throw IoError(error);
+  if (result != 0 && error != EINVAL) throw ioerror::IoError(error);
 }
 
 void RenameFile(const std::filesystem::path& from,
                 const std::filesystem::path& to) {
-  if (std::rename(from.c_str(), to.c_str()) != 0) throw IoError(errno);
+  if (std::rename(from.c_str(), to.c_str()) != 0) throw ioerror::IoError(errno);
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }

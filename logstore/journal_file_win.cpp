@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/journal_file.h"
 
 namespace logstore {
@@ -11,7 +11,9 @@ namespace {
 
 HANDLE H(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 
-EInOutError LastError() { return IoError(static_cast<int>(GetLastError())); }
+ioerror::EInOutError LastError() {
+  return ioerror::IoError(static_cast<int>(GetLastError()));
+}
 
 // Others may read, write and remove the file while it is open: a monitor
 // that finds a journal must be able to open it to try its lock, and the
@@ -60,7 +62,7 @@ bool JournalFile::CreateNew(const std::filesystem::path& path) {
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
       return false;
     }
-    throw IoError(static_cast<int>(error));
+    throw ioerror::IoError(static_cast<int>(error));
   }
   handle_ = reinterpret_cast<std::intptr_t>(h);
   return true;
@@ -72,7 +74,8 @@ void JournalFile::OpenExisting(const std::filesystem::path& path) {
   handle_ = reinterpret_cast<std::intptr_t>(h);
   if (GetFileType(h) != FILE_TYPE_DISK) {
     Close();
-    throw IoError(ERROR_ACCESS_DENIED);  // only a plain file can be a journal
+    throw ioerror::IoError(
+        ERROR_ACCESS_DENIED);  // only a plain file can be a journal
   }
 }
 
@@ -87,7 +90,7 @@ bool JournalFile::TryLock() {
   }
   const DWORD error = GetLastError();
   if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
-  throw IoError(static_cast<int>(error));
+  throw ioerror::IoError(static_cast<int>(error));
 }
 
 bool JournalFile::IsAt(const std::filesystem::path& path) const {
@@ -142,17 +145,15 @@ void JournalFile::Truncate() {
   }
 }
 
-void JournalFile::SyncData() { SyncOpenFile(handle_); }
+void JournalFile::SyncData() {
+  if (!FlushFileBuffers(H(handle_))) throw LastError();
+}
 
-void JournalFile::Sync() { SyncOpenFile(handle_); }
+void JournalFile::Sync() { SyncData(); }
 
 void JournalFile::Close() {
   const HANDLE h = H(std::exchange(handle_, -1));
   if (!CloseHandle(h)) throw LastError();
-}
-
-void SyncOpenFile(std::intptr_t native) {
-  if (!FlushFileBuffers(H(native))) throw LastError();
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
@@ -172,7 +173,7 @@ void SyncFolder(const std::filesystem::path& folder) {
   CloseHandle(h);
   if (!flushed && error != ERROR_ACCESS_DENIED &&
       error != ERROR_INVALID_FUNCTION) {
-    throw IoError(static_cast<int>(error));
+    throw ioerror::IoError(static_cast<int>(error));
   }
 }
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <system_error>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/journal.h"
 #include "logstore/journal_file.h"
 #include "logstore/save_log_file.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/log_lines.h"
 
 namespace logstore {
@@ -24,7 +24,8 @@ std::string LogFileName(std::string_view dateText, const std::tm& moment,
 // then writes every line of `lines`, each ended by CR LF, to a new file in
 // `logDirectory` named after the clock reading. Never replaces an existing
 // file. Returns once the file's data and its entry in the folder are on
-// disk, with the path written; throws EInOutError (a failed sync too).
+// disk, with the path written; throws ioerror::EInOutError (a failed sync
+// too).
 std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
                                   std::string_view dateText,
                                   const std::tm& moment, const LogLines& lines);

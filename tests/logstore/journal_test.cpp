@@ -384,7 +384,7 @@ TEST_F(JournalTest, SaveWhoseSyncFailsIsAnInputOutputError) {
   try {
     logstore::SaveLogFile(logs_, date_, moment_, store);
     ADD_FAILURE() << "the save reported success";
-  } catch (const logstore::EInOutError& e) {
+  } catch (const ioerror::EInOutError& e) {
     EXPECT_STREQ(e.what(), "Disk full");
   }
 }

@@ -11,12 +11,15 @@ LogJournal::LogJournal(std::filesystem::path folder,
     : QObject(parent), journal_(std::move(folder)), language_(language) {
   sync_.setSingleShot(true);
   connect(&sync_, &QTimer::timeout, this, &LogJournal::Sync);
+  flush_.setSingleShot(true);
+  connect(&flush_, &QTimer::timeout, this, &LogJournal::ChunkDone);
   TellFailure();
 }
 
 LogJournal::~LogJournal() = default;
 
 void LogJournal::ChunkDone() {
+  flush_.stop();
   journal_.Write();
   if (journal_.NeedsSync() && !sync_.isActive()) {
     // Due at once after a quiet second, else when the second is over; from
@@ -35,12 +38,14 @@ void LogJournal::Sync() {
 
 void LogJournal::Saved() {
   sync_.stop();
+  flush_.stop();
   journal_.Saved();
   TellFailure();
 }
 
 void LogJournal::SaveFailed() {
   sync_.stop();
+  flush_.stop();
   journal_.SaveFailed();
   TellFailure();
 }

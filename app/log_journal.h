@@ -23,7 +23,12 @@ class LogJournal : public QObject {
              QObject* parent = nullptr);
   ~LogJournal() override;
 
-  void Add(std::string_view line) { journal_.Add(line); }
+  // Gathers a line; ChunkDone() writes what was gathered, and so does the
+  // event loop's next turn where no ChunkDone() follows.
+  void Add(std::string_view line) {
+    journal_.Add(line);
+    if (!flush_.isActive()) flush_.start(0);
+  }
   // The chunk's lines are in: one write, and a sync when one is due.
   void ChunkDone();
   void Saved();
@@ -39,4 +44,5 @@ class LogJournal : public QObject {
   logstore::Journal journal_;
   std::function<i18n::Language()> language_;
   QTimer sync_;
+  QTimer flush_;
 };

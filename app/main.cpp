@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "app/Unit1.h"
+#include "app/closing_signals.h"
 #include "app/command_line.h"
 #include "app/error_display.h"
 #include "app/journal_folder.h"
@@ -46,11 +47,15 @@ int main(int argc, char* argv[]) {
   const CommandLine line(QCoreApplication::arguments());
   if (line.action() != CommandLine::Action::Run) return line.Print();
 
+  // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop.
+  ClosingSignals closing;
+
   WindowOptions options;
   options.portPreset = line.port();
   options.journalFolder = JournalFolder();
+  options.startAtLaunch = line.start();
   TForm1 form(options);
-  CloseOnSignalsAndSessionEnd(form);
+  CloseOnSignalsAndSessionEnd(form, closing);
   form.show();
   // Once the window is there: the lines of earlier runs that ended without
   // saving.

@@ -19,9 +19,8 @@ bool CloseUnattended(TForm1& form) {
   return saved;
 }
 
-void CloseOnSignalsAndSessionEnd(TForm1& form) {
-  auto* closing = new ClosingSignals(&form);
-  QObject::connect(closing, &ClosingSignals::Received, &form,
+void CloseOnSignalsAndSessionEnd(TForm1& form, ClosingSignals& closing) {
+  QObject::connect(&closing, &ClosingSignals::Received, &form,
                    [&form](int number) {
                      // The exit status is ours, not the last window's.
                      QApplication::setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 // keeps those lines for the next start.
 #pragma once
 
+class ClosingSignals;
 class TForm1;
 
 // Closes `form` so; returns false when its last save failed.
@@ -12,5 +13,7 @@ bool CloseUnattended(TForm1& form);
 
 // Wires the signals and the session's end to CloseUnattended. After a
 // signal the program ends with exit status 128 + the signal's number when
-// every line was saved, 1 when the last save failed.
-void CloseOnSignalsAndSessionEnd(TForm1& form);
+// every line was saved, 1 when the last save failed. `closing` is made
+// before the window, so that a signal that comes while the window is being
+// made waits for the event loop.
+void CloseOnSignalsAndSessionEnd(TForm1& form, ClosingSignals& closing);

@@ -27,6 +27,7 @@ class QPushButton;
 class QRadioButton;
 class QStyle;
 class QTimer;
+class LogJournal;
 class LogView;
 class TComm32;
 
@@ -38,6 +39,9 @@ struct WindowOptions {
   // program sets it, a test may give one in its own folder).
   QString settingsFile;
   bool useDefaults = false;  // --defaults: the file is not read, only written
+  // Where the journal of the log lines goes; empty: no journal (the
+  // program sets it, a window of a test writes none).
+  std::filesystem::path journalFolder;
 };
 
 class TForm1 : public QWidget, public decoder::DecoderHost {
@@ -109,6 +113,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
     return options_.logDirectory;
   }
   decoder::ReportDecoder& Decoder() { return decoder_; }
+  const LogJournal* Journal() const { return journal_.get(); }
 
   // Tests fix the clock; the default reads the system's.
   void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
@@ -142,6 +147,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
+  void JournalChunkDone();  // the chunk's lines go to the journal
+  std::string JournalCloseNote() const;
   // SaveLog for closing; when it fails, asks. False: the operator stays.
   // "Close" ends a run that is still going.
   bool SaveBeforeClosing();
@@ -161,5 +168,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   reconnect::LineWatch lineWatch_;
   QTimer* reconnectTimer_ = nullptr;
   bool shown_ = false;
-  std::string settingsProblem_;  // shown once the window is
+  std::string settingsProblem_;          // shown once the window is
+  std::unique_ptr<LogJournal> journal_;  // null without a journal folder
 };

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "app/log_caret.h"
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "logstore/log_lines.h"
@@ -52,7 +53,7 @@ class LogView : public QAbstractScrollArea {
   void SelectAll();
   void Copy() const;  // the selected text to the clipboard, if any
   QString SelectedText() const;
-  const LogSelection& Selection() const { return selection_; }
+  const LogSelection& Selection() const { return caret_.Selection(); }
 
   // Where the view stands; its line count may trail the store by one frame.
   const LogScroller& Scroller() const { return scroller_; }
@@ -95,13 +96,15 @@ class LogView : public QAbstractScrollArea {
   TextPos HitTest(QPoint point);
   RowPos RowOf(TextPos pos);
   TextPos EndOfText();
-  void SetCursor(TextPos pos, bool extend);
+  // Scrolls the caret into view and repaints.
+  void ShowCursor();
   bool MoveByKey(QKeyEvent* event);
+  class CaretLayout;  // the lines as laid out, for the caret's moves
   void AutoScroll();
 
   logstore::LogLines lines_;
   LogScroller scroller_;
-  LogSelection selection_;
+  LogCaret caret_;
   // Layouts of the lines lately in sight, by line index; dropped when the
   // width or the font changes.
   std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;

@@ -57,6 +57,9 @@ class LogCaret {
   void SelectWord(const QString& lineText, TextPos pos);
   // Everything from the first line's start to `end`.
   void SelectAll(TextPos end) { selection_.Select({}, end); }
+  void Select(TextPos anchor, TextPos cursor) {
+    selection_.Select(anchor, cursor);
+  }
   void Reset() { selection_.Reset(); }
 
   // Where `move` takes the caret from `from`, and the rows it went.

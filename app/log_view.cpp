@@ -1,5 +1,6 @@
 #include "app/log_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/log_view_accessible.h"
 #include "app/qt_text.h"
 
 namespace {
@@ -131,6 +133,12 @@ LogView::LogView(QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setCursor(Qt::IBeamCursor);
   UpdateLayoutFont();
+  // Screen readers reach every log view through one factory.
+  static const bool accessible = [] {
+    QAccessible::installFactory(&LogViewAccessible::Create);
+    return true;
+  }();
+  (void)accessible;
 
   refresh_timer_.setSingleShot(true);
   connect(&refresh_timer_, &QTimer::timeout, this, &LogView::Refresh);
@@ -205,6 +213,7 @@ void LogView::Refresh() {
   SyncScrollBar();
   SyncHorizontalBar();
   viewport()->update();
+  NotifyLinesInSight();
 }
 
 // --- Layout -----------------------------------------------------------------
@@ -445,6 +454,7 @@ void LogView::scrollContentsBy(int, int dy) {
   if (dy != 0 && !syncing_bar_) {
     scroller_.ScrollToLine(verticalScrollBar()->value());
   }
+  NotifyLinesInSight();
   viewport()->update();
 }
 
@@ -531,6 +541,43 @@ void LogView::ShowCursor() {
   SyncScrollBar();
   ShowColumn(pos);
   viewport()->update();
+  NotifyCaret();
+}
+
+void LogView::Select(TextPos anchor, TextPos cursor) {
+  if (scroller_.LineCount() == 0) return;
+  caret_.Select(anchor, cursor);
+  ShowCursor();
+}
+
+std::pair<int, int> LogView::LinesInSight() {
+  const int height = RowHeight();
+  const RowPos top = scroller_.Top();
+  int y = kMargin - top.row * height;
+  int line = std::min(top.line, scroller_.LineCount());
+  const int first = line;
+  for (; line < scroller_.LineCount() && y < viewport()->height(); ++line) {
+    y += DisplayRowCount(line) * height;
+  }
+  return {first, line};
+}
+
+void LogView::NotifyCaret() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+  QAccessibleTextInterface* text = self ? self->textInterface() : nullptr;
+  if (!text) return;
+  int start = 0, end = 0;
+  text->selection(0, &start, &end);
+  QAccessibleTextSelectionEvent event(this, start, end);
+  event.setCursorPosition(text->cursorPosition());
+  QAccessible::updateAccessibility(&event);
+}
+
+void LogView::NotifyLinesInSight() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 // --- Selection and copy -----------------------------------------------------
@@ -540,6 +587,7 @@ void LogView::SelectAll() {
   if (count == 0) return;
   caret_.SelectAll({count - 1, static_cast<int>(LineText(count - 1).size())});
   viewport()->update();
+  NotifyCaret();
 }
 
 QString LogView::SelectedText() const {
@@ -587,6 +635,7 @@ void LogView::mousePressEvent(QMouseEvent* event) {
   scroller_.Hold(true);
   drag_point_ = event->position().toPoint();
   viewport()->update();
+  NotifyCaret();
   event->accept();
 }
 
@@ -614,6 +663,7 @@ void LogView::mouseMoveEvent(QMouseEvent* event) {
 void LogView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   EndDrag();
+  NotifyCaret();
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (clipboard->supportsSelection() && !caret_.Selection().IsEmpty()) {
     clipboard->setText(SelectedText(), QClipboard::Selection);
@@ -626,6 +676,7 @@ void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
   const TextPos pos = HitTest(event->position().toPoint());
   caret_.SelectWord(Layout(pos.line).text(), pos);
   viewport()->update();
+  NotifyCaret();
   event->accept();
 }
 

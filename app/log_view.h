@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "app/log_caret.h"
 #include "app/log_rows.h"
@@ -54,6 +55,8 @@ class LogView : public QAbstractScrollArea {
   void Copy() const;  // the selected text to the clipboard, if any
   QString SelectedText() const;
   const LogSelection& Selection() const { return caret_.Selection(); }
+  // Selects from `anchor` to `cursor` (the caret) and shows the caret.
+  void Select(TextPos anchor, TextPos cursor);
 
   // Where the view stands; its line count may trail the store by one frame.
   const LogScroller& Scroller() const { return scroller_; }
@@ -61,6 +64,10 @@ class LogView : public QAbstractScrollArea {
   int DisplayRowCount(int index);
   // The caret's rectangle at `pos`, in viewport coordinates.
   QRect CursorRect(TextPos pos);
+  // The place under a point of the viewport.
+  TextPos PosAt(QPoint point) { return HitTest(point); }
+  // The log lines in sight, at least partly: [first, end).
+  std::pair<int, int> LinesInSight();
   // The menu of a right click: Copy and Select All. The caller owns it.
   QMenu* CreateContextMenu();
 
@@ -98,6 +105,10 @@ class LogView : public QAbstractScrollArea {
   TextPos EndOfText();
   // Scrolls the caret into view and repaints.
   void ShowCursor();
+  // Tell a screen reader, when one listens, that the caret or the selection
+  // moved, or that other lines came into sight.
+  void NotifyCaret();
+  void NotifyLinesInSight();
   bool MoveByKey(QKeyEvent* event);
   class CaretLayout;  // the lines as laid out, for the caret's moves
   void AutoScroll();

@@ -3,6 +3,7 @@
 // temporary log folder.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -473,6 +474,7 @@ TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
 }
 
 TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
+  form_->CheckBox2->setChecked(false);  // no reconnect
   StartCom();
   // Our own message follows the language of the moment, here English.
   form_->RadioButton3->click();
@@ -625,6 +627,22 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
   EXPECT_TRUE(a == all || b == all);
   EXPECT_LT(std::min(a.size(), b.size()), all.size());
   EXPECT_TRUE(questions_.empty());
+}
+
+// A run that waits for its lost line is still a run: closing asks once, and
+// "close" ends it.
+TEST_F(Monitoring, ClosingUnsavedWhileWaitingForTheLineAsksOnce) {
+  std::ofstream(WorkDir() / "blocker") << "x";
+  MakeForm(WorkDir() / "blocker" / "logs");
+  ASSERT_TRUE(form_->CheckBox2->isChecked());
+  StartCom();
+  pty_.CloseMaster();
+  ASSERT_TRUE(WaitFor([&] { return form_->WaitingForLine(); }));
+  closeWithoutSaving_ = true;
+  EXPECT_TRUE(form_->close());
+  EXPECT_EQ(questions_.size(), 1u);
+  EXPECT_FALSE(form_->WaitingForLine());
+  ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingWhenTheSaveFails,

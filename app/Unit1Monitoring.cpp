@@ -68,6 +68,7 @@ void TForm1::StartRun(bool waitForPort) {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
+    JournalChunkDone();
 
     Button1->hide();
     Button2->show();
@@ -164,8 +165,10 @@ TForm1::ClosingSave TForm1::SaveBeforeClosing() {
 
 bool TForm1::AskToCloseUnsaved(const std::string& reason) {
   return AskCloseWithoutSaving(
-      QString::fromStdString(i18n::FormatText(
-          i18n::CloseUnsavedQuestion[Language()], {WithFullStop(reason)})),
+      QString::fromStdString(
+          i18n::FormatText(i18n::CloseUnsavedQuestion[Language()],
+                           {WithFullStop(reason)}) +
+          JournalCloseNote()),
       Language());
 }
 

@@ -149,9 +149,11 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
   void JournalChunkDone();  // the chunk's lines go to the journal
   std::string JournalCloseNote() const;
-  // SaveLog for closing; when it fails, asks. False: the operator stays.
-  // "Close" ends a run that is still going.
-  bool SaveBeforeClosing();
+  // SaveLog for closing; when it fails, asks: stay, or close unsaved, which
+  // ends a run that is still going.
+  enum class ClosingSave { kSaved, kStay, kClose };
+  ClosingSave SaveBeforeClosing();
+  bool RunGoing() const;  // the port is open, or the run waits for its line
   // The one place that asks whether to close with lines unsaved.
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -471,6 +472,72 @@ TEST_F(LogViewWidget, UnwrappedALongLineScrollsSideways) {
 
   view.Clear();
   EXPECT_EQ(side->maximum(), 0);
+}
+
+// A screen reader reads the lines in sight, the caret and the selection
+// among them, and can move both.
+TEST_F(LogViewWidget, AScreenReaderGetsTheLinesInSightAndTheSelection) {
+  const std::vector<std::string> lines = NumberedLines(100);
+  Append(lines);
+  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(self, nullptr);
+  QAccessibleTextInterface* text = self->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(self->role(), QAccessible::EditableText);
+  EXPECT_TRUE(self->state().readOnly);
+  EXPECT_TRUE(self->state().multiLine);
+
+  // Following the end: the text is the last lines, as many as are in sight.
+  const QStringList inSight =
+      text->text(0, text->characterCount()).split(QLatin1Char('\n'));
+  const int rows = view.Scroller().ViewRows();
+  ASSERT_GE(inSight.size(), rows);
+  ASSERT_LE(inSight.size(), rows + 1);  // a last row cut by the frame
+  EXPECT_EQ(inSight.back().toStdString(), lines.back());
+  EXPECT_EQ(inSight.front().toStdString(), lines[100 - inSight.size()]);
+  EXPECT_EQ(self->text(QAccessible::Value),
+            text->text(0, text->characterCount()));
+  EXPECT_EQ(text->selectionCount(), 0);
+
+  // The operator selects with the mouse: the reader sees the same text.
+  const int last = static_cast<int>(lines.size()) - 1;
+  Drag({last - 1, 3}, {last, 5});
+  ASSERT_EQ(text->selectionCount(), 1);
+  int start = -1, end = -1;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(text->text(start, end), view.SelectedText());
+  EXPECT_EQ(text->cursorPosition(), end);
+
+  // The reader selects: the view selects the same text and can copy it.
+  const int lineStart = static_cast<int>(text->text(0, text->characterCount())
+                                             .lastIndexOf(QLatin1Char('\n'))) +
+                        1;
+  text->setSelection(0, lineStart + 2, lineStart + 9);
+  EXPECT_EQ(view.SelectedText(), text->text(lineStart + 2, lineStart + 9));
+  EXPECT_EQ(view.Selection().Start(), (TextPos{last, 2}));
+  text->setCursorPosition(lineStart);
+  EXPECT_TRUE(view.Selection().IsEmpty());
+  EXPECT_EQ(view.Selection().Cursor(), (TextPos{last, 0}));
+
+  // Characters have their place on the screen, and the place its character.
+  for (int offset : {0, 5, lineStart + 3}) {
+    const QRect rect = text->characterRect(offset);
+    EXPECT_GT(rect.width(), 0) << offset;
+    EXPECT_EQ(text->offsetAtPoint(rect.center()), offset);
+  }
+
+  // Scrolled to the top by the bar, the text is the first lines, and the
+  // selection at the end, out of sight, is none of it.
+  Drag({last - 1, 3}, {last, 5});
+  Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(text->text(0, text->characterCount())
+                .split(QLatin1Char('\n'))
+                .front()
+                .toStdString(),
+            lines[0]);
+  EXPECT_EQ(text->selectionCount(), 0);
+  EXPECT_FALSE(view.Selection().IsEmpty());
+  EXPECT_EQ(text->cursorPosition(), text->characterCount());
 }
 
 TEST_F(LogViewWidget, SelectAllAndCopyGiveTheLinesJoinedByNewline) {

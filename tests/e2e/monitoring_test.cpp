@@ -626,6 +626,22 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
   EXPECT_TRUE(questions_.empty());
 }
 
+// A run that waits for its lost line is still a run: closing asks once, and
+// "close" ends it.
+TEST_F(Monitoring, ClosingUnsavedWhileWaitingForTheLineAsksOnce) {
+  std::ofstream(WorkDir() / "blocker") << "x";
+  MakeForm(WorkDir() / "blocker" / "logs");
+  ASSERT_TRUE(form_->CheckBox2->isChecked());
+  StartCom();
+  pty_.CloseMaster();
+  ASSERT_TRUE(WaitFor([&] { return form_->WaitingForLine(); }));
+  closeWithoutSaving_ = true;
+  EXPECT_TRUE(form_->close());
+  EXPECT_EQ(questions_.size(), 1u);
+  EXPECT_FALSE(form_->WaitingForLine());
+  ExpectIdle();
+}
+
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingWhenTheSaveFails,
                          ::testing::Values(false, true), [](const auto& info) {
                            return info.param ? "CloseWithoutSaving" : "Stay";

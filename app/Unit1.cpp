@@ -102,8 +102,9 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
   if (!options_.journalFolder.empty()) {
-    journal_ = std::make_unique<LogJournal>(options_.journalFolder,
-                                            [this] { return Language(); });
+    journal_ = std::make_unique<LogJournal>(
+        options_.journalFolder, [this] { return Language(); },
+        options_.showError);
   }
 }
 
@@ -298,8 +299,8 @@ std::string TForm1::RelayName(int input) const {
   return name;
 }
 
-std::string TForm1::DateText() const { return clock_().date; }
-std::string TForm1::TimeText() const { return clock_().time; }
+std::string TForm1::DateText() const { return options_.clock().date; }
+std::string TForm1::TimeText() const { return options_.clock().time; }
 
 // --- Raw input trace --------------------------------------------------------
 

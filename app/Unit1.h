@@ -10,6 +10,9 @@
 #include <functional>
 #include <memory>
 
+#include "app/close_question.h"
+#include "app/error_display.h"
+#include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "app/reconnect.h"
 #include "app/remembered_settings.h"
@@ -31,8 +34,16 @@ class LogJournal;
 class LogView;
 class TComm32;
 
+// What a window is given, the seams of a test among it: where the log goes,
+// how errors, notices and the close question reach the operator, and the
+// clock. The defaults are the program's own; a test gives displays that
+// record and never block, a fixed clock and folders of its own.
 struct WindowOptions {
   std::filesystem::path logDirectory = DefaultLogDirectory();
+  ErrorDisplay showError = ShowCriticalBox;
+  NoticeDisplay showNotice = ShowInformationBox;
+  CloseQuestion askToClose = AskCloseWithoutSaving;
+  std::function<ClockText()> clock = ClockTextNow;
   QString portPreset;          // presets Edit9 when not empty (--port)
   bool startAtLaunch = false;  // presses Start COM once shown (--start)
   // The remembered settings' file; empty: nothing is read or written (the
@@ -115,9 +126,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   decoder::ReportDecoder& Decoder() { return decoder_; }
   const LogJournal* Journal() const { return journal_.get(); }
 
-  // Tests fix the clock; the default reads the system's.
-  void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
-
   // DecoderHost
   void AppendLogLine(std::string_view line) override;
   i18n::Language CurrentLanguage() const override { return Language(); }
@@ -158,10 +166,17 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.
   void UpdateLanguageTabStops();
+  // Through this window's error display.
+  template <typename Handler>
+  void RunGuarded(Handler&& handler) {
+    ::RunGuarded(options_.showError, std::forward<Handler>(handler));
+  }
+  void ShowError(const std::string& message) {
+    ::ShowError(options_.showError, message);
+  }
 
   WindowOptions options_;
   decoder::ReportDecoder decoder_;
-  std::function<ClockText()> clock_ = ClockTextNow;
   int button4Tag_ = 0;
   bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;

@@ -64,7 +64,7 @@ void TForm1::StartRun(bool waitForPort) {
     Timer1->setInterval(periodMs);
     if (periodMs > 0) Timer1->start();  // 0: a run without auto-save
 
-    const ClockText now = clock_();  // one reading for date and time
+    const ClockText now = options_.clock();  // one reading for date and time
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
@@ -166,7 +166,7 @@ TForm1::ClosingSave TForm1::SaveBeforeClosing() {
 }
 
 bool TForm1::AskToCloseUnsaved(const std::string& reason) {
-  return AskCloseWithoutSaving(
+  return options_.askToClose(
       QString::fromStdString(
           i18n::FormatText(i18n::CloseUnsavedQuestion[Language()],
                            {WithFullStop(reason)}) +

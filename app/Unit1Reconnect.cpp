@@ -15,7 +15,7 @@
 void TForm1::LoseLine(const QString& reason) {
   const reconnect::LineWatch::Loss loss =
       lineWatch_.LineLost(reconnect::Clock::now());
-  const ClockText now = clock_();
+  const ClockText now = options_.clock();
   AppendLogLine(reconnect::LineLostLine(Language(), now.date, now.time,
                                         Comm321->CommPort.toStdString(),
                                         reason.toStdString()));
@@ -40,7 +40,7 @@ void TForm1::RetryLine() {
   reconnectTimer_->stop();
   const reconnect::Clock::duration away =
       lineWatch_.LineBack(reconnect::Clock::now());
-  const ClockText now = clock_();
+  const ClockText now = options_.clock();
   AppendLogLine(reconnect::LineBackLine(Language(), now.date, now.time,
                                         Comm321->CommPort.toStdString(), away));
   Memo1->LinesAppended();

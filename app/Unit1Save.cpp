@@ -8,7 +8,7 @@
 
 void TForm1::SaveLog() {
   // The name's date and time come from one reading of the clock.
-  const ClockText now = clock_();
+  const ClockText now = options_.clock();
   try {
     logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
                           Memo1->Lines());

@@ -3,12 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <optional>
 
 #include "app/qt_text.h"
 
-namespace {
-bool AskWithBox(const QString& question, i18n::Language language) {
+bool AskCloseWithoutSaving(const QString& question, i18n::Language language) {
   QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
                   question, QMessageBox::Yes | QMessageBox::No,
                   QApplication::activeWindow());
@@ -20,21 +18,4 @@ bool AskWithBox(const QString& question, i18n::Language language) {
   box.button(QMessageBox::Yes)->setText(Q(answers.yes));
   box.button(QMessageBox::No)->setText(Q(answers.no));
   return box.exec() == QMessageBox::Yes;
-}
-std::optional<CloseQuestion>& Replacement() {
-  static std::optional<CloseQuestion> question;
-  return question;
-}
-}  // namespace
-
-CloseQuestion SetCloseQuestion(CloseQuestion question) {
-  std::optional<CloseQuestion> old = std::move(Replacement());
-  Replacement().reset();
-  if (question) Replacement() = std::move(question);
-  return old ? std::move(*old) : CloseQuestion();
-}
-
-bool AskCloseWithoutSaving(const QString& question, i18n::Language language) {
-  if (Replacement()) return (*Replacement())(question);
-  return AskWithBox(question, language);
 }

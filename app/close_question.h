@@ -1,5 +1,6 @@
 // The question asked when closing the window could not save the last lines:
-// close without saving, or stay. Tests replace it so that nothing blocks.
+// close without saving, or stay. The window asks it through its options
+// (WindowOptions::askToClose); tests give one that answers at once.
 #pragma once
 
 #include <QString>
@@ -8,12 +9,9 @@
 #include "i18n/texts.h"
 
 // Returns true to close without saving, false to stay.
-using CloseQuestion = std::function<bool(const QString& question)>;
+using CloseQuestion =
+    std::function<bool(const QString& question, i18n::Language language)>;
 
-// Replaces the question (an empty one restores the message box); returns
-// the one it replaced (empty for the message box).
-CloseQuestion SetCloseQuestion(CloseQuestion question);
-
-// Asks `question` (shown as plain text) with Yes and No buttons in
-// `language`; No is the default.
+// The default: a message box that shows `question` as plain text, with Yes
+// and No buttons in `language`; No is the default.
 bool AskCloseWithoutSaving(const QString& question, i18n::Language language);

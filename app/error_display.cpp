@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 
-namespace {
 void ShowCriticalBox(const QString& message) {
   QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
                   message, QMessageBox::Ok, QApplication::activeWindow());
@@ -11,11 +10,6 @@ void ShowCriticalBox(const QString& message) {
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
-ErrorDisplay& CurrentDisplay() {
-  static ErrorDisplay display = ShowCriticalBox;
-  return display;
-}
-}  // namespace
 
 std::string WithFullStop(std::string message) {
   // Compared as unsigned bytes: every byte of a non-ASCII UTF-8 character is
@@ -27,13 +21,6 @@ std::string WithFullStop(std::string message) {
   return message;
 }
 
-ErrorDisplay SetErrorDisplay(ErrorDisplay display) {
-  ErrorDisplay old = std::move(CurrentDisplay());
-  CurrentDisplay() =
-      display ? std::move(display) : ErrorDisplay(ShowCriticalBox);
-  return old;
-}
-
-void ShowError(const std::string& message) {
-  CurrentDisplay()(QString::fromStdString(WithFullStop(message)));
+void ShowError(const ErrorDisplay& display, const std::string& message) {
+  display(QString::fromStdString(WithFullStop(message)));
 }

@@ -1,7 +1,7 @@
 // Every handler of the window runs through RunGuarded: an exception ends the
-// handler at the failing step and its message goes to the error display, a
-// modal critical box titled with the application's name. No exception ever
-// crosses Qt's event loop.
+// handler at the failing step and its message goes to the window's error
+// display (WindowOptions::showError), by default a modal critical box titled
+// with the application's name. No exception ever crosses Qt's event loop.
 #pragma once
 
 #include <QString>
@@ -13,22 +13,23 @@
 // after "." (a message ending in "." or in a blank is shown unchanged).
 std::string WithFullStop(std::string message);
 
+// Shows a message as it is (its full stop added already).
 using ErrorDisplay = std::function<void(const QString& message)>;
 
-// Replaces the display (tests install one that records and never blocks).
-// Returns the one it replaced.
-ErrorDisplay SetErrorDisplay(ErrorDisplay display);
+// The default display: a modal critical box, plain text, titled with the
+// application's name.
+void ShowCriticalBox(const QString& message);
 
-// Shows `message` (UTF-8, full stop not yet added) through the display.
-void ShowError(const std::string& message);
+// Shows `message` (UTF-8, full stop not yet added) through `display`.
+void ShowError(const ErrorDisplay& display, const std::string& message);
 
 template <typename Handler>
-void RunGuarded(Handler&& handler) {
+void RunGuarded(const ErrorDisplay& display, Handler&& handler) {
   try {
     handler();
   } catch (const std::exception& e) {
-    ShowError(e.what());
+    ShowError(display, e.what());
   } catch (...) {
-    ShowError("Unknown error");
+    ShowError(display, "Unknown error");
   }
 }

@@ -9,7 +9,9 @@
 
 void RecoverEarlierRuns(const std::filesystem::path& journalFolder,
                         const std::filesystem::path& logDirectory,
-                        i18n::Language language, const ClockText& now) {
+                        i18n::Language language, const ClockText& now,
+                        const NoticeDisplay& showNotice,
+                        const ErrorDisplay& showError) {
   std::string recovered;
   std::string failed;
   for (const logstore::RecoveredJournal& r : logstore::RecoverJournals(
@@ -27,6 +29,6 @@ void RecoverEarlierRuns(const std::filesystem::path& journalFolder,
     }
   }
   // Each box only after every journal is done with.
-  if (!recovered.empty()) ShowNotice(recovered);
-  if (!failed.empty()) ShowError(failed);
+  if (!recovered.empty()) ShowNotice(showNotice, recovered);
+  if (!failed.empty()) ShowError(showError, failed);
 }

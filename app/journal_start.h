@@ -4,9 +4,13 @@
 
 #include <filesystem>
 
+#include "app/error_display.h"
+#include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "i18n/texts.h"
 
 void RecoverEarlierRuns(const std::filesystem::path& journalFolder,
                         const std::filesystem::path& logDirectory,
-                        i18n::Language language, const ClockText& now);
+                        i18n::Language language, const ClockText& now,
+                        const NoticeDisplay& showNotice,
+                        const ErrorDisplay& showError);

@@ -7,8 +7,11 @@
 
 LogJournal::LogJournal(std::filesystem::path folder,
                        std::function<i18n::Language()> language,
-                       QObject* parent)
-    : QObject(parent), journal_(std::move(folder)), language_(language) {
+                       ErrorDisplay showError, QObject* parent)
+    : QObject(parent),
+      journal_(std::move(folder)),
+      language_(std::move(language)),
+      showError_(std::move(showError)) {
   sync_.setSingleShot(true);
   connect(&sync_, &QTimer::timeout, this, &LogJournal::Sync);
   flush_.setSingleShot(true);
@@ -55,6 +58,7 @@ void LogJournal::TellFailure() {
   if (!reason) return;
   // Shown from the event loop: never in the middle of a chunk or a save.
   QTimer::singleShot(0, this, [this, why = *reason] {
-    ShowError(i18n::FormatText(i18n::JournalFailedFormat[language_()], {why}));
+    ShowError(showError_,
+              i18n::FormatText(i18n::JournalFailedFormat[language_()], {why}));
   });
 }

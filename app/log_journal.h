@@ -9,6 +9,7 @@
 #include <functional>
 #include <string_view>
 
+#include "app/error_display.h"
 #include "i18n/texts.h"
 #include "logstore/journal.h"
 
@@ -17,9 +18,9 @@ class LogJournal : public QObject {
 
  public:
   // Opens a new journal in `folder`; `language` gives the language of the
-  // moment a message is shown.
+  // moment a message is shown, `showError` shows it.
   LogJournal(std::filesystem::path folder,
-             std::function<i18n::Language()> language,
+             std::function<i18n::Language()> language, ErrorDisplay showError,
              QObject* parent = nullptr);
   ~LogJournal() override;
 
@@ -43,6 +44,7 @@ class LogJournal : public QObject {
 
   logstore::Journal journal_;
   std::function<i18n::Language()> language_;
+  ErrorDisplay showError_;
   QTimer sync_;
   QTimer flush_;
 };

@@ -50,21 +50,24 @@ int main(int argc, char* argv[]) {
   // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop.
   ClosingSignals closing;
 
+  UnattendedClose unattended;
   WindowOptions options;
+  options.askToClose = unattended.Question();
   options.portPreset = line.port();
   options.journalFolder = JournalFolder();
   options.startAtLaunch = line.start();
   options.settingsFile = UserSettingsFile();
   options.useDefaults = line.defaults();
   TForm1 form(options);
-  CloseOnSignalsAndSessionEnd(form, closing);
+  CloseOnSignalsAndSessionEnd(form, unattended, closing);
   form.show();
   // Once the window is there: the lines of earlier runs that ended without
   // saving.
-  QTimer::singleShot(0, &form, [&form, folder = options.journalFolder] {
-    RunGuarded([&] {
-      RecoverEarlierRuns(folder, form.LogDirectory(), form.Language(),
-                         ClockTextNow());
+  QTimer::singleShot(0, &form, [&form, &options] {
+    RunGuarded(options.showError, [&] {
+      RecoverEarlierRuns(options.journalFolder, form.LogDirectory(),
+                         form.Language(), options.clock(), options.showNotice,
+                         options.showError);
     });
   });
   return QApplication::exec();

@@ -57,14 +57,12 @@ INSTANTIATE_TEST_SUITE_P(
 // handler's steps before it keep their effect.
 TEST(RunGuarded, ShowsTheMessageWithItsFullStop) {
   QString shown;
-  const ErrorDisplay old =
-      SetErrorDisplay([&](const QString& message) { shown = message; });
+  const ErrorDisplay display = [&](const QString& message) { shown = message; };
   int steps = 0;
-  RunGuarded([&] {
+  RunGuarded(display, [&] {
     ++steps;
     throw std::runtime_error("Ошибка открытия порта");
   });
-  SetErrorDisplay(old);
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(shown, QString::fromUtf8("Ошибка открытия порта."));
 }
@@ -98,7 +96,7 @@ TEST(ErrorBox, ShowsMarkupLiterally) {
   for (const char* typed : {"96<br>00", "<b>x</b>", "&lt;5&gt; &amp;"}) {
     const std::string message =
         std::string("'") + typed + "' is not a valid integer value";
-    WithTheBox([&] { ShowError(message); },
+    WithTheBox([&] { ShowError(ShowCriticalBox, message); },
                [&](QMessageBox& box) {
                  EXPECT_EQ(box.textFormat(), Qt::PlainText);
                  auto* label = box.findChild<QLabel*>("qt_msgbox_label");

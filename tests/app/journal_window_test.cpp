@@ -68,29 +68,24 @@ ClockText Clock() {
 
 class JournalWindowTest : public testing::Test {
  protected:
-  JournalWindowTest() {
-    previousError_ = SetErrorDisplay(
-        [this](const QString& m) { errors_.push_back(m.toStdString()); });
-    previousNotice_ = SetNoticeDisplay(
-        [this](const QString& m) { notices_.push_back(m.toStdString()); });
-    previousQuestion_ = SetCloseQuestion([this](const QString& q) {
-      questions_.push_back(q.toStdString());
-      return true;
-    });
-  }
-  ~JournalWindowTest() override {
-    form_.reset();
-    SetErrorDisplay(std::move(previousError_));
-    SetNoticeDisplay(std::move(previousNotice_));
-    SetCloseQuestion(std::move(previousQuestion_));
-  }
+  ~JournalWindowTest() override { form_.reset(); }
 
   void MakeForm() {
     WindowOptions options;
     options.logDirectory = logs_;
     options.journalFolder = state_;
+    options.showError = showError_;
+    options.showNotice = showNotice_;
+    options.askToClose = [this](const QString& q, i18n::Language) {
+      questions_.push_back(q.toStdString());
+      return true;
+    };
+    options.clock = Clock;
     form_ = std::make_unique<TForm1>(options);
-    form_->SetClock(Clock);
+  }
+  void Recover(i18n::Language language) {
+    RecoverEarlierRuns(state_, logs_, language, Clock(), showNotice_,
+                       showError_);
   }
   void Report(std::uint8_t kind, std::uint16_t bits) {
     const relaysim::Bytes r = relaysim::StatusReport(kind, bits);
@@ -104,9 +99,12 @@ class JournalWindowTest : public testing::Test {
   std::vector<std::string> errors_;
   std::vector<std::string> notices_;
   std::vector<std::string> questions_;
-  ErrorDisplay previousError_;
-  NoticeDisplay previousNotice_;
-  CloseQuestion previousQuestion_;
+  ErrorDisplay showError_ = [this](const QString& m) {
+    errors_.push_back(m.toStdString());
+  };
+  NoticeDisplay showNotice_ = [this](const QString& m) {
+    notices_.push_back(m.toStdString());
+  };
   std::unique_ptr<TForm1> form_;
 };
 
@@ -205,7 +203,7 @@ TEST_F(JournalWindowTest, RecoveryTellsHowManyLinesWentIntoWhichFile) {
     journal.Add("two");
     journal.SaveFailed();
   }
-  RecoverEarlierRuns(state_, logs_, i18n::lgLatvian, Clock());
+  Recover(i18n::lgLatvian);
   const fs::path file = logs_ / "21.01.2010.14.05.09.txt";
   EXPECT_EQ(ReadFile(file), "one\r\ntwo\r\n");
   EXPECT_EQ(notices_,
@@ -224,7 +222,7 @@ TEST_F(JournalWindowTest, RecoveryIntoABlockedFolderSaysWhyAndKeepsTheJournal) {
     journal.SaveFailed();
   }
   std::ofstream(logs_) << "a file where the log folder should be";
-  RecoverEarlierRuns(state_, logs_, i18n::lgEnglish, Clock());
+  Recover(i18n::lgEnglish);
   EXPECT_EQ(errors_,
             std::vector<std::string>{
                 i18n::FormatText(i18n::RecoveryFailedFormat[i18n::lgEnglish],
@@ -235,7 +233,7 @@ TEST_F(JournalWindowTest, RecoveryIntoABlockedFolderSaysWhyAndKeepsTheJournal) {
 
   fs::remove(logs_);
   errors_.clear();
-  RecoverEarlierRuns(state_, logs_, i18n::lgEnglish, Clock());
+  Recover(i18n::lgEnglish);
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(notices_.size(), 1u);
   EXPECT_EQ(ReadFile(logs_ / "21.01.2010.14.05.09.txt"), "one\r\n");

@@ -10,6 +10,7 @@
 
 #include "app/Unit1.h"
 #include "app/log_view.h"
+#include "tests/support/fixed_clock.h"
 
 namespace {
 
@@ -47,7 +48,6 @@ const CaptionRow kCaptions[] = {
 class Language : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
@@ -83,7 +83,7 @@ class Language : public ::testing::Test {
     EXPECT_EQ(form.RelayLabels[9]->text().toStdString(), "NA(10)");
     EXPECT_EQ(form.Button4->text().toStdString(), "TEST LOG");
   }
-  TForm1 form;
+  TForm1 form{FixedClockWindow()};
 };
 
 TEST_F(Language, EachButtonWritesItsCaptions) {

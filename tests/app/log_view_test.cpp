@@ -25,6 +25,7 @@
 #include "tests/support/case_name.h"
 #include "tests/support/dump.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/fixed_clock.h"
 #include "wire/contract.h"
 
 // Failures show the text, not its UTF-16 units.
@@ -718,8 +719,7 @@ TEST(WindowLogView, TakesTheFocusByTabAndByClick) {
 }
 
 TEST(WindowLogView, AChunksLinesLandInTheLogViewInOrder) {
-  TForm1 form;
-  form.SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
+  TForm1 form(FixedClockWindow());
   FakeHost host;
   host.date = "21.01.2010";
   host.time = "14:05:09";

@@ -57,18 +57,17 @@ constexpr const char* kFileName = "21.01.2010.14.05.09.txt";
 class SaveWindowTest : public testing::Test {
  protected:
   SaveWindowTest() {
-    previousDisplay_ = SetErrorDisplay([this](const QString& message) {
-      errors_.push_back(message.toStdString());
-    });
     WindowOptions options;
     options.logDirectory = folder_;
-    form_ = std::make_unique<TForm1>(options);
-    form_->SetClock([this] {
+    options.showError = [this](const QString& message) {
+      errors_.push_back(message.toStdString());
+    };
+    options.clock = [this] {
       ++clockReads_;
       return clock_;
-    });
+    };
+    form_ = std::make_unique<TForm1>(options);
   }
-  ~SaveWindowTest() override { SetErrorDisplay(std::move(previousDisplay_)); }
 
   void Append(const std::vector<std::string>& lines) {
     for (const std::string& line : lines) form_->AppendLogLine(line);
@@ -80,7 +79,6 @@ class SaveWindowTest : public testing::Test {
   ClockText clock_ = Clock("21.01.2010", "14:05:09", 14, 5, 9);
   int clockReads_ = 0;
   std::vector<std::string> errors_;
-  ErrorDisplay previousDisplay_;
   std::unique_ptr<TForm1> form_;
 };
 

@@ -28,12 +28,6 @@ namespace fs = std::filesystem;
 
 class Settings : public ::testing::Test {
  protected:
-  void SetUp() override {
-    oldDisplay_ = SetErrorDisplay(
-        [this](const QString& m) { messages_.push_back(m.toStdString()); });
-  }
-  void TearDown() override { SetErrorDisplay(std::move(oldDisplay_)); }
-
   fs::path File() const { return temp_.path() / "config" / file_; }
   void WriteFile(const std::string& text) {
     fs::create_directories(File().parent_path());
@@ -42,6 +36,9 @@ class Settings : public ::testing::Test {
   std::unique_ptr<TForm1> Open(bool useDefaults = false,
                                const QString& port = {}) {
     WindowOptions options;
+    options.showError = [this](const QString& m) {
+      messages_.push_back(m.toStdString());
+    };
     options.logDirectory = temp_.path() / "logs";
     options.settingsFile = QString::fromStdString(File().string());
     options.useDefaults = useDefaults;
@@ -69,7 +66,6 @@ class Settings : public ::testing::Test {
   TempFolder temp_;
   std::string file_ = "settings.ini";
   std::vector<std::string> messages_;
-  ErrorDisplay oldDisplay_;
 };
 
 struct SettingCase {

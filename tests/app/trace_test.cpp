@@ -6,13 +6,13 @@
 
 #include "app/Unit1.h"
 #include "app/log_view.h"
+#include "tests/support/fixed_clock.h"
 
 namespace {
 
 class Trace : public ::testing::Test {
  protected:
   void SetUp() override {
-    form.SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
   }
@@ -22,7 +22,7 @@ class Trace : public ::testing::Test {
   QStringList TraceLines() const {
     return form.Memo2->PlainText().split(QLatin1Char('\n'));
   }
-  TForm1 form;
+  TForm1 form{FixedClockWindow()};
 };
 
 TEST_F(Trace, OffWritesNothing) {

@@ -54,18 +54,10 @@ class Monitoring : public ::testing::Test {
     ASSERT_TRUE(work_.isValid());
     oldCwd_ = fs::current_path();
     fs::current_path(WorkDir());
-    oldDisplay_ = SetErrorDisplay(
-        [this](const QString& m) { errors_.push_back(Str(m)); });
-    oldQuestion_ = SetCloseQuestion([this](const QString& q) {
-      questions_.push_back(Str(q));
-      return closeWithoutSaving_;
-    });
     MakeForm(WorkDir() / "logs");
   }
   void TearDown() override {
     form_.reset();
-    SetErrorDisplay(std::move(oldDisplay_));
-    SetCloseQuestion(std::move(oldQuestion_));
     fs::current_path(oldCwd_);
   }
 
@@ -76,8 +68,12 @@ class Monitoring : public ::testing::Test {
     logs_ = logs;
     WindowOptions options;
     options.logDirectory = logs;
+    options.showError = [this](const QString& m) { errors_.push_back(Str(m)); };
+    options.askToClose = [this](const QString& q, i18n::Language) {
+      return question_(q);
+    };
+    options.clock = [this] { return clock_(); };
     form_ = std::make_unique<TForm1>(options);
-    form_->SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
     form_->Edit9->setText(QString::fromStdString(pty_.SlavePath()));
     form_->show();
     chunks_ =
@@ -157,8 +153,14 @@ class Monitoring : public ::testing::Test {
   std::vector<std::string> errors_;
   std::vector<std::string> questions_;
   bool closeWithoutSaving_ = false;
-  ErrorDisplay oldDisplay_;
-  CloseQuestion oldQuestion_;
+  // What the window's close question and clock do; a test may change them.
+  std::function<bool(const QString&)> question_ = [this](const QString& q) {
+    questions_.push_back(Str(q));
+    return closeWithoutSaving_;
+  };
+  std::function<ClockText()> clock_ = [] {
+    return ClockText{"21.01.2010", "14:05:09"};
+  };
 };
 
 TEST_F(Monitoring, StartComWithTheDefaultsStartsARun) {
@@ -561,11 +563,12 @@ TEST_F(Monitoring, StayingAfterAFailedSaveKeepsReadingTheDevice) {
   MakeForm(WorkDir() / "blocker" / "logs");
   StartCom();
   const Bytes duringQuestion = relaysim::StatusReport('0', 0x0101);
-  SetCloseQuestion([&](const QString&) {
+  question_ = [&](const QString&) {
     pty_.Write(duringQuestion);
     EXPECT_TRUE(WaitForChunks(1));  // the event loop runs, as in a box
     return false;
-  });
+  };
+
   EXPECT_FALSE(form_->close());
   ExpectRunning();
   const Bytes afterAnswer = relaysim::StatusReport('1', 0x0100);
@@ -596,7 +599,7 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
   ASSERT_TRUE(WaitForChunks(1));
   const Bytes late = relaysim::StatusReport('1', 0x0002);
   bool armed = true;
-  form_->SetClock([&] {
+  clock_ = [&] {
     // The first save reads the clock: the device reports meanwhile.
     if (armed) {
       armed = false;
@@ -610,7 +613,8 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
       }
     }
     return ClockText{"21.01.2010", "14:05:09"};
-  });
+  };
+
   EXPECT_TRUE(form_->close());
   ExpectIdle();
   EXPECT_EQ(Chunks(), (std::vector<Bytes>{early, late}));

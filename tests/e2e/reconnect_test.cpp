@@ -59,16 +59,11 @@ class Reconnect : public ::testing::Test {
     ASSERT_TRUE(work_.isValid());
     oldCwd_ = fs::current_path();
     fs::current_path(WorkDir());
-    oldDisplay_ = SetErrorDisplay(
-        [this](const QString& m) { errors_.push_back(Str(m)); });
-    oldQuestion_ = SetCloseQuestion([](const QString&) { return true; });
     link_ = WorkDir() / "by-id" / "usb-relay-device";
     fs::create_directory(link_.parent_path());
   }
   void TearDown() override {
     form_.reset();
-    SetErrorDisplay(std::move(oldDisplay_));
-    SetCloseQuestion(std::move(oldQuestion_));
     fs::current_path(oldCwd_);
   }
 
@@ -81,8 +76,10 @@ class Reconnect : public ::testing::Test {
     options.logDirectory = Logs();
     options.portPreset = QString::fromStdString(link_.string());
     options.startAtLaunch = startAtLaunch;
+    options.showError = [this](const QString& m) { errors_.push_back(Str(m)); };
+    options.askToClose = [](const QString&, i18n::Language) { return true; };
+    options.clock = [] { return ClockText{kDate, kTime}; };
     form_ = std::make_unique<TForm1>(options);
-    form_->SetClock([] { return ClockText{kDate, kTime}; });
     chunks_ =
         std::make_unique<QSignalSpy>(form_->Comm321, &TComm32::OnReceiveData);
   }
@@ -179,8 +176,6 @@ class Reconnect : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
   std::unique_ptr<QSignalSpy> chunks_;
   std::vector<std::string> errors_;
-  ErrorDisplay oldDisplay_;
-  CloseQuestion oldQuestion_;
 };
 
 TEST_F(Reconnect, TheRunOutlivesAHangUpAndGoesOnWhenTheLinkNamesANewLine) {

@@ -16,8 +16,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "usage: %s OUT.png\n", argv[0]);
     return 2;
   }
-  TForm1 form;
-  form.SetClock([] { return ClockText{"21.01.2010", "14:05:09"}; });
+  WindowOptions options;
+  options.clock = [] { return ClockText{"21.01.2010", "14:05:09"}; };
+  TForm1 form(options);
   const std::uint8_t reports[][3] = {{'0', 0x0f, 0x00},
                                      {'1', 0x0e, 0x00},
                                      {'1', 0x0e, 0x80},

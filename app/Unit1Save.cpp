@@ -26,7 +26,11 @@ void TForm1::JournalChunkDone() {
 
 std::string TForm1::JournalCloseNote() const {
   if (!journal_ || !journal_->KeepsLines()) return {};
-  return "\n" + std::string(i18n::CloseKeepsJournalNote[Language()]);
+  // Built by appending: "\n" + std::string(...) trips a false -Wrestrict
+  // of g++ 12 in optimised builds.
+  std::string note = "\n";
+  note += i18n::CloseKeepsJournalNote[Language()];
+  return note;
 }
 
 // A failed save throws out of SaveLog, so nothing is emptied and the next

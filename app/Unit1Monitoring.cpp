@@ -81,6 +81,7 @@ void TForm1::StartRun(bool waitForPort) {
     throw;
   }
   lineWatch_.RunStarted();
+  RememberSettings();
   if (missing) LoseLine(*missing);
 }
 
@@ -124,6 +125,7 @@ void TForm1::Comm321ReadFailed(const QString& message, const QString& reason) {
 }
 
 bool TForm1::FormClose() {
+  RememberSettings();
   // The run goes on while the lines are saved: a failed save must be able to
   // leave the window as it was, still reading the device.
   Comm321->DeliverQueuedChunks();

@@ -22,7 +22,10 @@
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "decoder/report_decoder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/dump.h"
 #include "tests/support/fake_host.h"
+#include "wire/contract.h"
 
 // Failures show the text, not its UTF-16 units.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -161,7 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvanceCase{{0, 0}, 99, {3, 1}, 6},  // stops at the last
                       AdvanceCase{{3, 1}, -3, {1, 2}, -3},
                       AdvanceCase{{2, 0}, -99, {0, 0}, -4},  // and the first
-                      AdvanceCase{{1, 2}, 0, {1, 2}, 0}));
+                      AdvanceCase{{1, 2}, 0, {1, 2}, 0}),
+    [](const auto& info) {
+      const AdvanceCase& c = info.param;
+      return "From" + std::to_string(c.from.line) + "_" +
+             std::to_string(c.from.row) + "By" +
+             CaseName(std::to_string(c.delta));
+    });
 
 TEST(LogScroller, ShowRowScrollsAsLittleAsNeeded) {
   Rows v(4);
@@ -214,7 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{0, 0}, {1, 0}, "NDP2  ieslēgts\n"},
         TextCase{{0, 12}, {0, 99}, "ts"},  // past the end counts as the end
         TextCase{{2, 0}, {2, 0}, ""},
-        TextCase{{0, 0}, {3, 4}, "NDP2  ieslēgts\nвывод#1 - NDP2\n\nlast"}));
+        TextCase{{0, 0}, {3, 4}, "NDP2  ieslēgts\nвывод#1 - NDP2\n\nlast"}),
+    [](const auto& info) {
+      const TextCase& c = info.param;
+      return "From" + std::to_string(c.start.line) + "_" +
+             std::to_string(c.start.column) + "To" +
+             std::to_string(c.end.line) + "_" + std::to_string(c.end.column);
+    });
 
 TEST(SelectedText, OfAnEmptyStoreIsEmpty) {
   const logstore::LogLines store;
@@ -711,11 +726,9 @@ TEST(WindowLogView, AChunksLinesLandInTheLogViewInOrder) {
   decoder::ReportDecoder expected(host);
 
   const std::uint8_t start[] = {'0', 0xF0, 0x0F};
-  std::vector<std::uint8_t> dump = {'3'};
-  for (int cell = 0; cell < 20; ++cell) {
-    const std::uint8_t bytes[] = {10, 1, 21, 14, 5, 9, 0xAA, 0x55, 0};
-    dump.insert(dump.end(), std::begin(bytes), std::end(bytes));
-  }
+  const Bytes dump = DumpFilling(1 + 20 * wire::kDumpGroupBytes, [](int) {
+    return Bytes{10, 1, 21, 14, 5, 9, 0xAA, 0x55};
+  });
   for (const auto& chunk :
        {std::vector<std::uint8_t>(std::begin(start), std::end(start)), dump}) {
     form.Comm321ReceiveData(chunk.data(), chunk.size());

@@ -26,8 +26,8 @@ void TForm1::JournalChunkDone() {
 
 std::string TForm1::JournalCloseNote() const {
   if (!journal_ || !journal_->KeepsLines()) return {};
-  // Built by appending: "\n" + std::string(...) trips a false -Wrestrict
-  // of g++ 12 in optimised builds.
+  // Appended in place: g++ 12 at -O3 takes "\n" + std::string for an
+  // overlapping copy (-Wrestrict).
   std::string note = "\n";
   note += i18n::CloseKeepsJournalNote[Language()];
   return note;

@@ -26,6 +26,7 @@ class QRadioButton;
 class QStyle;
 class QTimer;
 class LogView;
+class StatesDisplay;
 class TComm32;
 
 struct WindowOptions {
@@ -91,6 +92,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
     return options_.logDirectory;
   }
   decoder::ReportDecoder& Decoder() { return decoder_; }
+  // The lamps and the timeline window.
+  StatesDisplay* States() const { return states_; }
 
   // Tests fix the clock; the default reads the system's.
   void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
@@ -105,6 +108,11 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
                        std::uint8_t b3) override;
   void TraceBitByte(std::uint8_t value) override;
   void TraceInputStates(const decoder::InputStates& states) override;
+  void OnStatusReport(std::uint8_t kind,
+                      const decoder::InputStates& states) override;
+  void OnMemoryDumpBegin() override;
+  void OnDumpCell(const decoder::DumpCellBytes& cell,
+                  const decoder::InputStates& states) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -126,4 +134,5 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
   QStringList traceBatch_;  // trace lines of the chunk at hand
+  StatesDisplay* states_ = nullptr;
 };

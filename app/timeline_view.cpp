@@ -142,7 +142,14 @@ void TimelineView::SetFollowing(bool following) {
     following_ = following;
     emit FollowingChanged(following_);
   }
-  if (following_) ModelChanged();
+  if (!following_) return;
+  // Asked for: the present goes to the right edge at once.
+  EnsureFitted();
+  if (const auto extent = states_.Extent(now_())) {
+    from_ = static_cast<double>(extent->second) -
+            perPixel_ * PlotRect().width();
+  }
+  update();
 }
 
 void TimelineView::ModelChanged() {
@@ -311,6 +318,8 @@ void TimelineView::Render(QPainter& p) const {
                                           nameBox.width()));
   }
 
+  DrawGrid(p);
+
   // One summary per pixel column, then one rectangle per run of columns of
   // one state in each lane.
   const Seconds now = now_();
@@ -394,28 +403,38 @@ void TimelineView::Render(QPainter& p) const {
   }
 }
 
+double TimelineView::TickStep() const {
+  for (double s : kSteps) {
+    if (s / perPixel_ >= 90) return s;
+  }
+  return kSteps[std::size(kSteps) - 1];
+}
+
+void TimelineView::DrawGrid(QPainter& p) const {
+  const QRect plot = PlotRect();
+  const double step = TickStep();
+  if (To() - from_ > 1e12) return;
+  p.setPen(pal::kGrid);
+  for (double t = std::ceil(from_ / step) * step; t <= To(); t += step) {
+    const int x = XOf(t);
+    p.drawLine(x, plot.top(), x, plot.bottom());
+  }
+}
+
 void TimelineView::DrawAxis(QPainter& p) const {
   const QRect plot = PlotRect();
   const int axisY = plot.bottom() + 1;
   p.setPen(pal::kText);
   p.drawLine(plot.left(), axisY, plot.right(), axisY);
-  double step = kSteps[std::size(kSteps) - 1];
-  for (double s : kSteps) {
-    if (s / perPixel_ >= 90) {
-      step = s;
-      break;
-    }
-  }
+  const double step = TickStep();
   const QFontMetrics fm = p.fontMetrics();
   const double to = To();
   if (to - from_ < 1e12) {
     for (double t = std::ceil(from_ / step) * step; t <= to; t += step) {
       const int x = XOf(t);
-      p.setPen(pal::kGrid);
-      p.drawLine(x, plot.top(), x, plot.bottom());
-      p.setPen(pal::kText);
       p.drawLine(x, axisY, x, axisY + 4);
       const timeline::CivilTime c = timeline::CivilOf(static_cast<Seconds>(t));
+      // A tick at midnight names the day.
       const QString label = step >= 86400
                                 ? DateOf(c)
                                 : (c.hour == 0 && c.minute == 0 && c.second == 0

@@ -71,6 +71,8 @@ class TimelineView : public QWidget {
   void AfterUserMove();
   void EnsureFitted() const;
   int LanePitch() const;
+  double TickStep() const;
+  void DrawGrid(QPainter& p) const;
   void DrawAxis(QPainter& p) const;
 
   const timeline::StatesOverTime& states_;

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -171,16 +170,20 @@ void TForm1::CreateControls() {
   languageGroup_->addButton(RadioButton2);
   languageGroup_->addButton(RadioButton3);
   RadioButton1->setChecked(true);
+  UpdateLanguageTabStops();
   // The buttons are drawn over the frame, which is only a caption.
   RadioButton1->raise();
   RadioButton2->raise();
   RadioButton3->raise();
 
-  Memo2 = Make<QPlainTextEdit>(this, "Memo2", 624, 368, 129, 217);
-  Memo2->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // The trace on the same store and view as the log: its cost per line
+  // stays the same however long it runs. Lines are not wrapped.
+  Memo2 = Make<LogView>(this, "Memo2", 624, 368, 129, 217);
+  Memo2->SetWrapping(false);
   Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  Memo2->appendPlainText(Q(i18n::Memo2InitialLine));
+  Memo2->AppendLine(i18n::Memo2InitialLine);
+  Memo2->LinesAppended();
   Memo2->hide();
   Button4 = Make<QPushButton>(this, "Button4", 640, 592, 97, 17,
                               Q(i18n::Button4Caption));
@@ -228,7 +231,8 @@ void TForm1::WireEvents() {
       {RadioButton3, &TForm1::RadioButton3Click}};
   for (auto [button, handler] : languages) {
     connect(button, &QRadioButton::toggled, this,
-            [run = guard(handler)](bool checked) {
+            [this, run = guard(handler)](bool checked) {
+              UpdateLanguageTabStops();
               if (checked) run();
             });
   }
@@ -240,6 +244,12 @@ void TForm1::WireEvents() {
                   static_cast<std::size_t>(chunk.size()));
             });
           });
+}
+
+void TForm1::UpdateLanguageTabStops() {
+  for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) {
+    b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
 }
 
 i18n::Language TForm1::Language() const {
@@ -256,9 +266,9 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
     TForm1& form;
     ~ShowLines() {
       form.Memo1->LinesAppended();
-      if (!form.traceBatch_.isEmpty()) {
-        form.Memo2->appendPlainText(form.traceBatch_.join(QLatin1Char('\n')));
-        form.traceBatch_.clear();
+      if (form.traceAppended_) {
+        form.Memo2->LinesAppended();
+        form.traceAppended_ = false;
       }
     }
   } show{*this};
@@ -297,7 +307,8 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::AppendTraceLine(const std::string& line) {
-  traceBatch_.append(QString::fromStdString(line));
+  Memo2->AppendLine(line);
+  traceAppended_ = true;
 }
 
 void TForm1::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,
@@ -334,6 +345,7 @@ void TForm1::RadioButton2Click() { ApplyLanguage(i18n::lgRussian); }
 void TForm1::RadioButton3Click() { ApplyLanguage(i18n::lgEnglish); }
 
 void TForm1::ApplyLanguage(i18n::Language language) {
+  Comm321->MessageLanguage = language;
   Label1->setText(Q(Button1->isVisibleTo(this) ? i18n::StartPrompt[language]
                                                : i18n::StopPrompt[language]));
   Label1->adjustSize();

@@ -20,7 +20,6 @@ class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QStyle;
@@ -64,7 +63,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
   QRadioButton* RadioButton3;
-  QPlainTextEdit* Memo2;
+  LogView* Memo2;
   QPushButton* Button4;
   QTimer* Timer1;
   TComm32* Comm321;
@@ -82,7 +81,9 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   // The reader failed during a run: shown at once, and the run ends as by
   // Stop COM.
   void Comm321ReadFailed(const QString& message);
-  // Returns false when the operator chose to stay (the window stays open).
+  // Saves the unsaved lines with the run still going; once saved, ends the
+  // run and saves what arrived meanwhile. Returns false when a save failed
+  // and the operator chose to stay: the window stays open and a run goes on.
   bool FormClose();
 
   int Button4Tag() const { return button4Tag_; }
@@ -125,6 +126,13 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
+  // SaveLog for closing; when it fails, asks. False: the operator stays.
+  // "Close" ends a run that is still going.
+  bool SaveBeforeClosing();
+  // The one place that asks whether to close with lines unsaved.
+  bool AskToCloseUnsaved(const std::string& reason);
+  // Only the selected language button takes the focus from Tab.
+  void UpdateLanguageTabStops();
 
   WindowOptions options_;
   decoder::ReportDecoder decoder_;
@@ -133,6 +141,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
-  QStringList traceBatch_;  // trace lines of the chunk at hand
+  bool traceAppended_ = false;  // the chunk at hand gave trace lines
   StatesDisplay* states_ = nullptr;
 };

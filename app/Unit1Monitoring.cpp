@@ -39,8 +39,9 @@ void TForm1::Button1Click() {
   Comm321->Bits = static_cast<std::uint32_t>(FieldInteger(Edit11));
   // The period is checked before the port opens, so that a bad one cannot
   // leave an open port behind an idle window.
-  const int periodMs = AutoSavePeriodMs(FieldInteger(Edit12));
+  const int periodMs = AutoSavePeriodMs(FieldInteger(Edit12), Language());
 
+  Comm321->MessageLanguage = Language();
   Comm321->OpenPort();
   try {
     Timer1->setInterval(periodMs);
@@ -96,22 +97,39 @@ void TForm1::Comm321ReadFailed(const QString& message) {
 }
 
 bool TForm1::FormClose() {
-  // Closing ends the run; what the reader had already queued still reaches
-  // the log before the last save.
+  // The run goes on while the lines are saved: a failed save must be able to
+  // leave the window as it was, still reading the device.
+  Comm321->DeliverQueuedChunks();
+  if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
   if (Comm321->IsOpen()) {
+    // What came between that save and the end of the run is saved too.
     EndRun();
     Comm321->DeliverQueuedChunks();
+    if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
   }
   Timer1->stop();
-  if (!HasUnsavedLines()) return true;
+  return true;
+}
+
+bool TForm1::SaveBeforeClosing() {
   try {
     SaveLog();
     return true;
   } catch (const std::exception& e) {
-    // Staying keeps the lines in an idle window, to be saved by hand.
-    return AskCloseWithoutSaving(QString::fromStdString(i18n::FormatText(
-        i18n::CloseUnsavedQuestion[Language()], {WithFullStop(e.what())})));
+    if (!AskToCloseUnsaved(e.what())) return false;  // stay: nothing changes
+    if (Comm321->IsOpen()) {
+      EndRun();
+      Comm321->DeliverQueuedChunks();
+    }
+    return true;
   }
+}
+
+bool TForm1::AskToCloseUnsaved(const std::string& reason) {
+  return AskCloseWithoutSaving(
+      QString::fromStdString(i18n::FormatText(
+          i18n::CloseUnsavedQuestion[Language()], {WithFullStop(reason)})),
+      Language());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

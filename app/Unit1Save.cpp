@@ -1,6 +1,5 @@
 // The Save button and the auto-save timer.
 #include <QCheckBox>
-#include <QPlainTextEdit>
 
 #include "app/Unit1.h"
 #include "app/log_view.h"
@@ -19,7 +18,7 @@ void TForm1::SaveLog() {
 void TForm1::Button3Click() {
   SaveLog();
   if (CheckBox1->isChecked()) Memo1->Clear();
-  if (CheckBox1->isChecked()) Memo2->clear();
+  if (CheckBox1->isChecked()) Memo2->Clear();
 }
 
 void TForm1::Timer1Timer() { Button3Click(); }

@@ -1,27 +1,40 @@
 #include "app/close_question.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <optional>
+
+#include "app/qt_text.h"
 
 namespace {
-bool AskWithBox(const QString& question) {
-  return QMessageBox::question(QApplication::activeWindow(),
-                               QApplication::applicationName(), question,
-                               QMessageBox::Yes | QMessageBox::No,
-                               QMessageBox::No) == QMessageBox::Yes;
+bool AskWithBox(const QString& question, i18n::Language language) {
+  QMessageBox box(QMessageBox::Question, QApplication::applicationName(),
+                  question, QMessageBox::Yes | QMessageBox::No,
+                  QApplication::activeWindow());
+  // A reason can hold any text (a folder name, a system message): never
+  // markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  const i18n::AnswerButtons& answers = i18n::CloseQuestionButtons[language];
+  box.button(QMessageBox::Yes)->setText(Q(answers.yes));
+  box.button(QMessageBox::No)->setText(Q(answers.no));
+  return box.exec() == QMessageBox::Yes;
 }
-CloseQuestion& Current() {
-  static CloseQuestion question = AskWithBox;
+std::optional<CloseQuestion>& Replacement() {
+  static std::optional<CloseQuestion> question;
   return question;
 }
 }  // namespace
 
 CloseQuestion SetCloseQuestion(CloseQuestion question) {
-  CloseQuestion old = std::move(Current());
-  Current() = question ? std::move(question) : CloseQuestion(AskWithBox);
-  return old;
+  std::optional<CloseQuestion> old = std::move(Replacement());
+  Replacement().reset();
+  if (question) Replacement() = std::move(question);
+  return old ? std::move(*old) : CloseQuestion();
 }
 
-bool AskCloseWithoutSaving(const QString& question) {
-  return Current()(question);
+bool AskCloseWithoutSaving(const QString& question, i18n::Language language) {
+  if (Replacement()) return (*Replacement())(question);
+  return AskWithBox(question, language);
 }

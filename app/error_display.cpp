@@ -5,8 +5,11 @@
 
 namespace {
 void ShowCriticalBox(const QString& message) {
-  QMessageBox::critical(QApplication::activeWindow(),
-                        QApplication::applicationName(), message);
+  QMessageBox box(QMessageBox::Critical, QApplication::applicationName(),
+                  message, QMessageBox::Ok, QApplication::activeWindow());
+  // Messages quote what the operator typed: markup in a field shows as typed.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 ErrorDisplay& CurrentDisplay() {
   static ErrorDisplay display = ShowCriticalBox;

@@ -12,6 +12,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 #include <utility>
 
@@ -174,9 +175,33 @@ void LogView::Clear() {
   scroller_.Hold(false);
   lines_.Clear();
   DropLayouts();
+  widest_ = 0;
   selection_.Reset();
   scroller_.SetLineCount(0);
   SyncScrollBar();
+  SyncHorizontalBar();
+  viewport()->update();
+}
+
+QString LogView::PlainText() const {
+  QString text;
+  bool first = true;
+  lines_.ForEachLine([&](std::string_view line) {
+    if (!first) text += QLatin1Char('\n');
+    first = false;
+    text += Q(line);
+  });
+  return text;
+}
+
+void LogView::SetWrapping(bool wrap) {
+  if (wrap == wrap_) return;
+  wrap_ = wrap;
+  widest_ = 0;
+  DropLayouts();
+  scroller_.Relayout();
+  SyncScrollBar();
+  SyncHorizontalBar();
   viewport()->update();
 }
 
@@ -191,6 +216,7 @@ void LogView::Refresh() {
   TrimLayouts();
   scroller_.SetLineCount(LineCount());
   SyncScrollBar();
+  SyncHorizontalBar();
   viewport()->update();
 }
 
@@ -210,7 +236,8 @@ QTextLayout& LogView::Layout(int line) {
     slot =
         std::make_unique<QTextLayout>(LineText(line), layout_font_, viewport());
     QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                             : QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
     slot->setTextOption(option);
     slot->setCacheEnabled(true);
@@ -225,11 +252,18 @@ QTextLayout& LogView::Layout(int line) {
       textLine.setPosition(QPointF(0, row * height));
     }
     slot->endLayout();
+    if (!wrap_) {
+      const int natural =
+          static_cast<int>(std::ceil(slot->lineAt(0).naturalTextWidth()));
+      // The caret after the last character stays in reach.
+      widest_ = std::max(widest_, natural + 2);
+    }
   }
   return *slot;
 }
 
 int LogView::DisplayRowCount(int index) {
+  if (!wrap_) return 1;  // one row a line: nothing to lay out
   return std::max(1, Layout(index).lineCount());
 }
 
@@ -239,6 +273,35 @@ void LogView::UpdateLayoutFont() {
   layout_font_ = font();
   layout_font_.setStyleStrategy(QFont::StyleStrategy(
       layout_font_.styleStrategy() | QFont::PreferNoShaping));
+}
+
+void LogView::SyncHorizontalBar() {
+  QScrollBar* bar = horizontalScrollBar();
+  const int page = TextWidth();
+  const int maximum = wrap_ ? 0 : std::max(0, widest_ - page);
+  if (bar->maximum() != maximum || bar->pageStep() != page) {
+    bar->setRange(0, maximum);
+    bar->setPageStep(page);
+    bar->setSingleStep(std::max(1, fontMetrics().averageCharWidth()));
+  }
+}
+
+int LogView::ScrollX() const {
+  return wrap_ ? 0 : horizontalScrollBar()->value();
+}
+
+void LogView::ShowColumn(TextPos pos) {
+  if (wrap_ || scroller_.LineCount() == 0) return;
+  const int x =
+      static_cast<int>(Layout(pos.line).lineAt(0).cursorToX(pos.column));
+  SyncHorizontalBar();
+  QScrollBar* bar = horizontalScrollBar();
+  const int width = TextWidth();
+  if (x < bar->value()) {
+    bar->setValue(x);
+  } else if (x + 1 > bar->value() + width) {
+    bar->setValue(x + 1 - width);
+  }
 }
 
 void LogView::DropLayouts() {
@@ -290,7 +353,7 @@ TextPos LogView::HitTest(QPoint point) {
   if (viewRow > moved) return EndOfText();  // below the last row
   if (viewRow < moved) return {};           // above the first
   const QTextLine textLine = Layout(row.line).lineAt(row.row);
-  return {row.line, textLine.xToCursor(point.x() - kMargin)};
+  return {row.line, textLine.xToCursor(point.x() - kMargin + ScrollX())};
 }
 
 QRect LogView::CursorRect(TextPos pos) {
@@ -315,7 +378,7 @@ QRect LogView::CursorRect(TextPos pos) {
   }
   const QTextLine textLine = Layout(pos.line).lineAt(target.row);
   const int x = static_cast<int>(textLine.cursorToX(pos.column));
-  return {kMargin + x, kMargin + rows * height, 1, height};
+  return {kMargin + x - ScrollX(), kMargin + rows * height, 1, height};
 }
 
 // --- Painting ---------------------------------------------------------------
@@ -331,6 +394,8 @@ void LogView::paintEvent(QPaintEvent* event) {
   selected.setBackground(pal.brush(QPalette::Highlight));
   selected.setForeground(pal.brush(QPalette::HighlightedText));
   const int blank = fontMetrics().horizontalAdvance(QLatin1Char(' '));
+  const int left = kMargin - ScrollX();
+  const int widest = widest_;
 
   const RowPos top = scroller_.Top();
   int y = kMargin - top.row * height;
@@ -345,21 +410,23 @@ void LogView::paintEvent(QPaintEvent* event) {
       if (span && span->to > span->from) {
         ranges.push_back({span->from, span->to - span->from, selected});
       }
-      layout.draw(&painter, QPointF(kMargin, y), ranges, clip);
+      layout.draw(&painter, QPointF(left, y), ranges, clip);
       if (span && span->lineBreak) {
         // A selected line break shows as a selected blank at the line's end.
         const QTextLine last = layout.lineAt(rows - 1);
         const int x = static_cast<int>(last.cursorToX(layout.text().size()));
-        painter.fillRect(kMargin + x, y + (rows - 1) * height, blank, height,
+        painter.fillRect(left + x, y + (rows - 1) * height, blank, height,
                          pal.brush(QPalette::Highlight));
       }
       if (hasFocus() && selection_.Cursor().line == line) {
-        layout.drawCursor(&painter, QPointF(kMargin, y),
+        layout.drawCursor(&painter, QPointF(left, y),
                           selection_.Cursor().column);
       }
     }
     y += rows * height;
   }
+  // Unwrapped, the lines just laid out may be wider than any before.
+  if (widest_ != widest) SyncHorizontalBar();
 }
 
 void LogView::resizeEvent(QResizeEvent* event) {
@@ -367,6 +434,7 @@ void LogView::resizeEvent(QResizeEvent* event) {
   TrimLayouts();
   UpdateViewRows();
   SyncScrollBar();
+  SyncHorizontalBar();
 }
 
 void LogView::changeEvent(QEvent* event) {
@@ -374,6 +442,7 @@ void LogView::changeEvent(QEvent* event) {
   if (event->type() == QEvent::FontChange) {
     UpdateLayoutFont();
     DropLayouts();
+    widest_ = 0;
     UpdateViewRows();
     scroller_.Relayout();
     SyncScrollBar();
@@ -383,9 +452,12 @@ void LogView::changeEvent(QEvent* event) {
 
 // --- Scrolling --------------------------------------------------------------
 
-void LogView::scrollContentsBy(int, int) {
-  // The scroll bar moved: by the operator, unless we are setting it.
-  if (!syncing_bar_) scroller_.ScrollToLine(verticalScrollBar()->value());
+void LogView::scrollContentsBy(int, int dy) {
+  // The vertical scroll bar moved: by the operator, unless we are setting
+  // it. The horizontal one only moves the text sideways.
+  if (dy != 0 && !syncing_bar_) {
+    scroller_.ScrollToLine(verticalScrollBar()->value());
+  }
   viewport()->update();
 }
 
@@ -513,6 +585,7 @@ void LogView::SetCursor(TextPos pos, bool extend) {
   }
   scroller_.ShowRow(RowOf(pos));
   SyncScrollBar();
+  ShowColumn(pos);
   viewport()->update();
 }
 

@@ -1,6 +1,7 @@
 // The log view: a read-only view over a compact store of log lines that lays
-// out and draws only the lines in sight. Long lines wrap on screen only; the
-// store keeps each log line whole. The view follows the end as lines arrive
+// out and draws only the lines in sight. Long lines wrap on screen only (or,
+// unwrapped, scroll sideways); the store keeps each log line whole. The view
+// follows the end as lines arrive
 // unless the operator has scrolled away from it, and its text can be
 // selected with the mouse and the keys and copied.
 #pragma once
@@ -39,6 +40,13 @@ class LogView : public QAbstractScrollArea {
   const logstore::LogLines& Lines() const { return lines_; }
   int LineCount() const { return static_cast<int>(lines_.Count()); }
   QString LineText(int index) const;
+  // Every line, joined by "\n".
+  QString PlainText() const;
+
+  // Wrapped (the default): long lines wrap at the view's width. Unwrapped:
+  // each line is one row, and the horizontal scroll bar moves sideways.
+  void SetWrapping(bool wrap);
+  bool Wrapping() const { return wrap_; }
 
   // Selection and copy, as the mouse, the keys and the context menu use them.
   void SelectAll();
@@ -81,6 +89,9 @@ class LogView : public QAbstractScrollArea {
   void UpdateViewRows();
   void Refresh();
   void SyncScrollBar();
+  void SyncHorizontalBar();
+  int ScrollX() const;
+  void ShowColumn(TextPos pos);
   TextPos HitTest(QPoint point);
   RowPos RowOf(TextPos pos);
   TextPos EndOfText();
@@ -96,6 +107,8 @@ class LogView : public QAbstractScrollArea {
   std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
   int layout_width_ = -1;
   QFont layout_font_;
+  bool wrap_ = true;
+  int widest_ = 0;  // unwrapped: the widest line laid out so far, in pixels
 
   QTimer refresh_timer_;
   QElapsedTimer since_refresh_;

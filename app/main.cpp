@@ -1,23 +1,48 @@
 #include <QApplication>
-#include <QCommandLineParser>
+#include <QCoreApplication>
 
 #include "app/Unit1.h"
+#include "app/command_line.h"
+
+namespace {
+
+void NameTheProgram() {
+  QCoreApplication::setApplicationName(QStringLiteral("Relay Monitor"));
+  QCoreApplication::setApplicationVersion(ProgramVersion());
+}
+
+QStringList RawArguments(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
+  // --version and --help need no display: answered before the GUI starts.
+  // Anything else waits for QApplication, which takes Qt's own options
+  // (-platform, -style...) out of the arguments first.
+  {
+    const CommandLine early(RawArguments(argc, argv));
+    if (early.action() == CommandLine::Action::PrintVersion ||
+        early.action() == CommandLine::Action::PrintHelp) {
+      QCoreApplication core(argc, argv);
+      NameTheProgram();
+      return early.Print();
+    }
+  }
 
-  QCommandLineParser parser;
-  parser.addHelpOption();
-  QCommandLineOption port(
-      QStringLiteral("port"),
-      QStringLiteral("Presets the port field (e.g. 3, ttyUSB0 or /dev/pts/4)."),
-      QStringLiteral("TEXT"));
-  parser.addOption(port);
-  parser.process(app);
+  QApplication app(argc, argv);
+  NameTheProgram();
+  // The desktop finds the window's icon through the desktop entry's name.
+  QGuiApplication::setDesktopFileName(QStringLiteral("relay-monitor"));
+
+  const CommandLine line(QCoreApplication::arguments());
+  if (line.action() != CommandLine::Action::Run) return line.Print();
 
   WindowOptions options;
-  options.portPreset = parser.value(port);
+  options.portPreset = line.port();
   TForm1 form(options);
   form.show();
   return QApplication::exec();

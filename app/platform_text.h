@@ -2,21 +2,9 @@
 #pragma once
 
 #include <QString>
-#include <ctime>
 #include <filesystem>
-#include <string>
 
-// One clock reading as DateText (short date) and TimeText (long time), and
-// as local broken-down time (the log file's name takes its hour, minute and
-// second, whatever the time format).
-struct ClockText {
-  std::string date;
-  std::string time;
-  std::tm moment{};
-};
-
-ClockText ClockTextAt(std::time_t moment);
-ClockText ClockTextNow();
+#include "app/clock_text.h"
 
 // "C:\kelmira\" on Windows; the folder kelmira in the user's home elsewhere.
 std::filesystem::path DefaultLogDirectory();

@@ -146,8 +146,8 @@ void TimelineView::SetFollowing(bool following) {
   // Asked for: the present goes to the right edge at once.
   EnsureFitted();
   if (const auto extent = states_.Extent(now_())) {
-    from_ = static_cast<double>(extent->second) -
-            perPixel_ * PlotRect().width();
+    from_ =
+        static_cast<double>(extent->second) - perPixel_ * PlotRect().width();
   }
   update();
 }

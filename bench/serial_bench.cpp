@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -289,6 +290,83 @@ void RunSerial(const Options& o, Report& report) {
   }
 
   form.Memo1->Clear();
+  Idle(200);
+  received = Received{};
+
+  // Mode 3: the reports back to back again, with the trace on: the window
+  // must keep up with the reader, and its event loop must never stall.
+  {
+    form.Button4Click();
+    std::atomic<bool> busy = true, stop = false;
+    StreamHash sent;
+    // A heartbeat on the UI thread: the longest gap between its beats,
+    // less its own interval, is the longest time the window did not answer.
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    Clock::time_point lastBeat = Clock::now();
+    double longestStallMs = 0;
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+      const Clock::time_point now = Clock::now();
+      longestStallMs = std::max(longestStallMs, Ms(now - lastBeat) - 1);
+      lastBeat = now;
+    });
+    std::size_t mostQueued = 0;
+    QObject::connect(form.Comm321, &TComm32::OnReceiveData, &beat, [&] {
+      mostQueued = std::max(mostQueued, form.Comm321->QueuedChunkCount());
+    });
+    const std::size_t traceBefore =
+        static_cast<std::size_t>(form.Memo2->LineCount());
+    const auto begin = Clock::now();
+    std::thread sender([&] {
+      relaysim::DeviceScript script(1);
+      const auto until = Clock::now() + seconds;
+      while (Clock::now() < until) {
+        const relaysim::Bytes bytes = script.Next().report;
+        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
+        sent.Add(bytes.data(), n);
+        if (n < bytes.size()) break;
+      }
+      busy = false;
+    });
+    lastBeat = Clock::now();
+    beat.start();
+    while (busy) Idle(20);
+    sender.join();
+    const auto burstEnd = Clock::now();
+    const double sendSeconds = SecondsSince(begin);
+    RunLoop(
+        busy,
+        [&] {
+          return received.hash.bytes >= sent.bytes &&
+                 form.Comm321->QueuedChunkCount() == 0;
+        },
+        received, 5000);
+    const double emptyAfterMs = Ms(Clock::now() - burstEnd);
+    beat.stop();
+    const bool same =
+        received.hash.bytes == sent.bytes && received.hash.value == sent.value;
+    report.Row("trace on, back to back: bytes sent", Num(sent.bytes));
+    report.Row("  throughput",
+               Num(sent.bytes / sendSeconds / 1e6, 2) + " MB/s");
+    report.Row("  bytes received",
+               Num(received.hash.bytes) + (same ? " (same bytes)" : ""),
+               "all, in order", same);
+    report.Row("  trace lines stored",
+               Num(static_cast<double>(form.Memo2->LineCount()) -
+                   static_cast<double>(traceBefore)));
+    report.Row("  most chunks queued at once", Num(mostQueued));
+    report.Row("  queue empty after the burst ended",
+               Num(emptyAfterMs, 1) + " ms", "<= 1000 ms",
+               same && emptyAfterMs <= 1000);
+    report.Row("  longest UI stall (heartbeat every 1 ms)",
+               Num(longestStallMs, 2) + " ms", "<= 16 ms",
+               longestStallMs <= 16);
+    form.Button4Click();
+  }
+
+  form.Memo1->Clear();
+  form.Memo2->Clear();
   // Stop COM saves into the log folder and enters it; come back afterwards.
   const std::filesystem::path cwd = std::filesystem::current_path();
   try {

@@ -1,11 +1,13 @@
-// Benchmark, appending to the log view Memo1, against a QPlainTextEdit fed one
-// appendPlainText per line, both shown offscreen with the event loop run
-// after every chunk.
+// Benchmark, appending to the log view Memo1 and the trace view Memo2, against
+// a QPlainTextEdit fed one appendPlainText per line and, as a careful Qt
+// programmer would write it, one per chunk; all shown offscreen with the
+// event loop run after every chunk.
 #include <malloc.h>
 
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStringList>
 #include <QTest>
 #include <algorithm>
 #include <cstdint>
@@ -167,37 +169,103 @@ void RunView(const Options& o, Report& report) {
                Num(shown) + " of " + Num(dumps), "all", shown == dumps);
   }
 
+  // The trace view on the same store and view, unwrapped, at its size.
+  FeedResult memo2;
+  {
+    TForm1 form;
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
+    form.Button4Click();
+    LogView& memo = *form.Memo2;
+    auto append = [&](std::string_view line) { memo.AppendLine(line); };
+    auto chunkDone = [&] { memo.LinesAppended(); };
+    Feed(5000, o.batch, append, chunkDone);
+    memo.Clear();
+    Idle(50);
+    memo2 = Feed(o.lines, o.batch, append, chunkDone);
+    ReportFeed(report, "Memo2 (trace, unwrapped)", memo2, true);
+  }
+
   if (o.baselineLines <= 0) {
-    report.Note("QPlainTextEdit baseline skipped (--baseline-lines 0)");
+    report.Note("QPlainTextEdit baselines skipped (--baseline-lines 0)");
     return;
   }
-  // The same window size and font, one appendPlainText per line.
-  QWidget window;
-  window.resize(801, 655);
-  window.setFont(TForm1().font());
-  auto* edit = new QPlainTextEdit(&window);
-  edit->setGeometry(16, 104, 409, 505);
-  edit->setReadOnly(true);
-  edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  window.show();
-  if (!QTest::qWaitForWindowExposed(&window)) report.Note("window not exposed");
-  auto append = [&](std::string_view line) {
-    edit->appendPlainText(
-        QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
+  // The same window size and font; `wrap` as Memo1 does, else as the trace.
+  auto baseline = [&](bool wrap, bool perChunk) {
+    QWidget window;
+    window.resize(801, 655);
+    window.setFont(TForm1().font());
+    auto* edit = new QPlainTextEdit(&window);
+    if (wrap) {
+      edit->setGeometry(16, 104, 409, 505);
+    } else {
+      edit->setGeometry(624, 368, 129, 217);
+      edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+      edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    edit->setReadOnly(true);
+    edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+      report.Note("window not exposed");
+    }
+    QStringList chunk;
+    auto append = [&](std::string_view line) {
+      QString text =
+          QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
+      if (perChunk) {
+        chunk.append(std::move(text));
+      } else {
+        edit->appendPlainText(text);
+      }
+    };
+    auto chunkDone = [&] {
+      if (!perChunk || chunk.isEmpty()) return;
+      edit->appendPlainText(chunk.join(QLatin1Char('\n')));
+      chunk.clear();
+    };
+    Feed(2000, o.batch, append, chunkDone);
+    edit->clear();
+    Idle(50);
+    return Feed(o.baselineLines, o.batch, append, chunkDone);
   };
-  auto chunkDone = [] {};
-  Feed(2000, o.batch, append, chunkDone);
-  edit->clear();
-  Idle(50);
-  const FeedResult baseline = Feed(o.baselineLines, o.batch, append, chunkDone);
+
+  const FeedResult perLine = baseline(true, false);
   ReportFeed(report,
-             ("QPlainTextEdit, " + Num(o.baselineLines) + " lines").c_str(),
-             baseline, false);
-  const double ratio = memo1.LinesPerSecond() / baseline.LinesPerSecond();
-  report.Row("Memo1 / QPlainTextEdit, lines per second", Num(ratio, 1) + "x",
-             ">= 50x", ratio >= 50);
-  report.Row("QPlainTextEdit / Memo1, memory per line (resident)",
-             Num(baseline.RssPerLine() / memo1.RssPerLine(), 1) + "x");
+             ("QPlainTextEdit, one insert per line, " + Num(o.baselineLines) +
+              " lines")
+                 .c_str(),
+             perLine, false);
+  const FeedResult perChunk = baseline(true, true);
+  ReportFeed(report,
+             ("QPlainTextEdit, one insert per chunk, " + Num(o.baselineLines) +
+              " lines")
+                 .c_str(),
+             perChunk, false);
+  const double ratio = memo1.LinesPerSecond() / perLine.LinesPerSecond();
+  report.Row("Memo1 / QPlainTextEdit per line, lines per second",
+             Num(ratio, 1) + "x", ">= 50x", ratio >= 50);
+  report.Row("Memo1 / QPlainTextEdit per chunk, lines per second",
+             Num(memo1.LinesPerSecond() / perChunk.LinesPerSecond(), 1) + "x");
+  report.Row(
+      "QPlainTextEdit per chunk / per line, lines per second",
+      Num(perChunk.LinesPerSecond() / perLine.LinesPerSecond(), 1) + "x");
+  report.Row("QPlainTextEdit per line / Memo1, memory per line (resident)",
+             Num(perLine.RssPerLine() / memo1.RssPerLine(), 1) + "x");
+
+  // What the trace view was: unwrapped, one insert per chunk.
+  const FeedResult trace = baseline(false, true);
+  ReportFeed(report,
+             ("QPlainTextEdit unwrapped (the old trace view), one insert per "
+              "chunk, " +
+              Num(o.baselineLines) + " lines")
+                 .c_str(),
+             trace, false);
+  const double traceRatio = memo2.LinesPerSecond() / trace.LinesPerSecond();
+  report.Row("Memo2 / the old trace view, lines per second",
+             Num(traceRatio, 1) + "x", ">= 50x", traceRatio >= 50);
+  report.Row("the old trace view / Memo2, memory per line (resident)",
+             Num(trace.RssPerLine() / memo2.RssPerLine(), 1) + "x");
 }
 
 }  // namespace bench

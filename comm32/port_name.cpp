@@ -24,12 +24,4 @@ std::string PosixPortName(std::string_view commPort) {
   return "/dev/" + std::string(rest);
 }
 
-std::string SystemPortName(std::string_view commPort) {
-#ifdef _WIN32
-  return std::string(commPort);
-#else
-  return PosixPortName(commPort);
-#endif
-}
-
 }  // namespace comm32

@@ -3,10 +3,7 @@
 #include <QTimer>
 #include <algorithm>
 
-#ifndef _WIN32
-#include <poll.h>
-#endif
-
+#include "comm32/hang_up.h"
 #include "comm32/kept_line_flags.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
@@ -15,16 +12,6 @@
 namespace comm32 {
 
 namespace {
-
-bool HungUp(QSerialPort* port) {
-#ifdef _WIN32
-  (void)port;
-  return false;
-#else
-  pollfd p{port->handle(), POLLIN, 0};
-  return ::poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
-#endif
-}
 
 // A speed as the operator typed it: the field's integer was stored unsigned.
 std::string SpeedText(std::uint32_t baud) {
@@ -59,7 +46,7 @@ std::string SerialReader::Open() {
     Note("Speed refused: " + SpeedText(baud) + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsSpeedFormat,
+    return i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
                             {settings_.commPort, SpeedText(baud)});
   }
   const std::uint32_t bits = settings_.dataBits;
@@ -71,7 +58,7 @@ std::string SerialReader::Open() {
     Note("Data bits refused: " + value + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsDataBitsFormat,
+    return i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
                             {settings_.commPort, value});
   }
   if (!port_->setStopBits(QSerialPort::OneStop)) {
@@ -80,11 +67,9 @@ std::string SerialReader::Open() {
     return std::string(i18n::PortOpenErrorText);
   }
 
-#ifndef _WIN32
-  if (!RestoreKeptLineFlags(port_->handle(), kept)) {
+  if (!RestoreKeptLineFlags(*port_, kept)) {
     Note("Parity and flow control could not be kept as the driver had them");
   }
-#endif
 
   gap_ = new QTimer(this);
   gap_->setSingleShot(true);
@@ -139,11 +124,11 @@ void SerialReader::OnError(QSerialPort::SerialPortError error) {
   failed_ = true;
   // A read that ends because the line hung up has no error number of its
   // own; what Qt shows then is a stale one.
-  failure_ = HungUp(port_)
-                 ? QString::fromUtf8(i18n::LineHungUpText.data(),
-                                     qsizetype(i18n::LineHungUpText.size()))
-                 : port_->errorString();
-  Note("Read failed: " + failure_.toStdString());
+  hungUp_ = HungUp(*port_);
+  failure_ = hungUp_ ? QString() : port_->errorString();
+  Note("Read failed: " +
+       (hungUp_ ? std::string(i18n::LineHungUpText[i18n::lgEnglish])
+                : failure_.toStdString()));
   // What was read before the failure is still a chunk of its own.
   gap_->stop();
   Flush();
@@ -155,12 +140,16 @@ void SerialReader::OnError(QSerialPort::SerialPortError error) {
 
 void SerialReader::FinishFailure() {
   ClosePortObject();
-  emit ReadFailed(failure_);
+  emit ReadFailed(failure_, hungUp_);
 }
 
 void SerialReader::Stop() {
   if (gap_) gap_->stop();
-  pending_.clear();
+  if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
+    Flush();
+  } else {
+    pending_.clear();
+  }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();
   delete gap_;

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+#include "i18n/texts.h"
+
 class QTimer;
 
 namespace comm32 {
@@ -19,12 +21,21 @@ class TraceFile;
 
 inline constexpr qsizetype kMaxChunk = 2048;
 
+// What becomes of the chunk still being gathered when the port closes (Stop
+// COM, closing the window): its bytes were read from the device, so it is
+// handed over as a chunk of its own, like one the gap ended. Bytes the
+// driver still holds unread are discarded.
+enum class GatheredChunkAtClose { kHandOver, kDiscard };
+inline constexpr GatheredChunkAtClose kGatheredChunkAtClose =
+    GatheredChunkAtClose::kHandOver;
+
 struct LineSettings {
   std::string commPort;    // as the operator named it, for messages
   std::string systemName;  // what is opened
   std::uint32_t baudRate = 9600;
   std::uint32_t dataBits = 8;
   int readIntervalMs = 25;
+  i18n::Language language = i18n::lgEnglish;  // of the refused-setting texts
 };
 
 class SerialReader : public QObject {
@@ -38,14 +49,17 @@ class SerialReader : public QObject {
   // Returns the message of the ECommsError to raise, or "" on success; on
   // failure the port is closed again.
   std::string Open();
-  // On the reader thread: stops reading, discards what the port still holds
-  // unread (a chunk still being gathered included) and closes the port.
+  // On the reader thread: stops reading, deals with the chunk still being
+  // gathered as kGatheredChunkAtClose says, discards what the port still
+  // holds unread and closes the port.
   void Stop();
 
  signals:
   void ChunkRead(const QByteArray& chunk);
-  // Reading failed; the reader has stopped. `reason` is the system's.
-  void ReadFailed(const QString& reason);
+  // Reading failed; the reader has stopped. `reason` is the system's;
+  // `hungUp` says the device's end of the line went away instead, when the
+  // system gives no reason of its own.
+  void ReadFailed(const QString& reason, bool hungUp);
 
  private:
   void OnReadyRead();
@@ -62,6 +76,7 @@ class SerialReader : public QObject {
   QElapsedTimer sinceLastByte_;
   QByteArray pending_;  // the chunk being gathered
   bool failed_ = false;
+  bool hungUp_ = false;
   QString failure_;
 };
 

@@ -1,21 +1,13 @@
 #include "comm32/tcomm32.h"
 
-#include <QCoreApplication>
 #include <QThread>
 
+#include "comm32/port_device_check.h"
 #include "comm32/port_name.h"
 #include "comm32/serial_reader.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
 #include "i18n/texts.h"
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#endif
 
 TComm32::TComm32(QObject* parent) : QObject(parent) {}
 TComm32::~TComm32() { ClosePort(); }
@@ -42,6 +34,7 @@ void TComm32::OpenPort() {
   } undo{this};
 
   comm32::LineSettings line;
+  line.language = MessageLanguage;
   line.commPort = CommPort.toStdString();
   line.systemName = comm32::SystemPortName(line.commPort);
   line.baudRate = BaudRate;
@@ -49,36 +42,30 @@ void TComm32::OpenPort() {
   line.readIntervalMs = ReadInterval;
   Note("Opening " + line.commPort + " (" + line.systemName + ")");
 
-#ifndef _WIN32
-  // The port must be a character device; a file or anything else that
-  // opens is refused before it is used as one.
-  struct stat st {};
-  if (::stat(line.systemName.c_str(), &st) != 0) {
-    Note(std::string("Open failed: ") + std::strerror(errno));
-    throw ECommsError(std::string(i18n::PortOpenErrorText));
+  if (const auto refusal = comm32::CheckPortDevice(line.systemName)) {
+    Note(refusal->note);
+    throw ECommsError(refusal->message);
   }
-  if (!S_ISCHR(st.st_mode)) {
-    const bool opens = !S_ISDIR(st.st_mode) &&
-                       ::access(line.systemName.c_str(), R_OK | W_OK) == 0;
-    Note("Not a character device");
-    throw ECommsError(std::string(opens ? i18n::NotACharDeviceText
-                                        : i18n::PortOpenErrorText));
-  }
-#endif
 
   thread_ = std::make_unique<QThread>();
   thread_->setObjectName(QStringLiteral("Comm321 reader"));
   reader_ = std::make_unique<comm32::SerialReader>(line, trace_.get());
   reader_->moveToThread(thread_.get());
-  connect(reader_.get(), &comm32::SerialReader::ChunkRead, this,
-          [this](const QByteArray& chunk) { emit OnReceiveData(this, chunk); });
+  // Runs on the reader thread: the chunk goes straight into the queue.
+  connect(
+      reader_.get(), &comm32::SerialReader::ChunkRead, this,
+      [this](const QByteArray& chunk) { Enqueue(chunk); },
+      Qt::DirectConnection);
   const unsigned run = ++run_;
   connect(reader_.get(), &comm32::SerialReader::ReadFailed, this,
-          [this, run](const QString& reason) {
+          [this, run](const QString& reason, bool hungUp) {
             if (run != run_ || !IsOpen()) return;  // that run has ended
-            emit OnReadFailed(QString::fromStdString(i18n::FormatText(
-                i18n::PortReadFailedFormat,
-                {CommPort.toStdString(), reason.toStdString()})));
+            const std::string why =
+                hungUp ? std::string(i18n::LineHungUpText[MessageLanguage])
+                       : reason.toStdString();
+            emit OnReadFailed(QString::fromStdString(
+                i18n::FormatText(i18n::PortReadFailedFormat[MessageLanguage],
+                                 {CommPort.toStdString(), why})));
           });
   thread_->start();
   if (!thread_->isRunning()) {
@@ -118,6 +105,36 @@ void TComm32::StopReader() {
   trace_.reset();
 }
 
-void TComm32::DeliverQueuedChunks() {
-  QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+void TComm32::Enqueue(QByteArray chunk) {
+  bool post = false;
+  {
+    const std::lock_guard lock(queueMutex_);
+    queue_.push_back(std::move(chunk));
+    post = !notified_;
+    notified_ = true;
+  }
+  if (post) {
+    QMetaObject::invokeMethod(this, &TComm32::TakeQueued, Qt::QueuedConnection);
+  }
+}
+
+void TComm32::TakeQueued() {
+  {
+    const std::lock_guard lock(queueMutex_);
+    notified_ = false;
+    for (QByteArray& chunk : queue_) taken_.push_back(std::move(chunk));
+    queue_.clear();
+  }
+  while (!taken_.empty()) {
+    const QByteArray chunk = std::move(taken_.front());
+    taken_.pop_front();
+    emit OnReceiveData(this, chunk);
+  }
+}
+
+void TComm32::DeliverQueuedChunks() { TakeQueued(); }
+
+std::size_t TComm32::QueuedChunkCount() const {
+  const std::lock_guard lock(queueMutex_);
+  return queue_.size() + taken_.size();
 }

@@ -7,9 +7,13 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+
+#include "i18n/texts.h"
 
 class QThread;
 namespace comm32 {
@@ -35,6 +39,9 @@ class TComm32 : public QObject {
   int StopBits = 1;       // the line always runs with one stop bit
   int ReadInterval = 25;  // ms
   std::string CommsLogFileName = "temp";
+  // The language of the messages of ours this component raises and reports
+  // (a refused setting, a read failure); the window keeps it current.
+  i18n::Language MessageLanguage = i18n::lgEnglish;
 
   // Creates the trace file, opens CommPort with BaudRate, Bits and one stop
   // bit and starts the reader. Throws ECommsError (or the input-output error
@@ -42,13 +49,18 @@ class TComm32 : public QObject {
   void OpenPort();
   // Stops the reader, discards what the port still holds unread, waits for
   // the reader to end, closes the port and the trace file. Chunks already
-  // queued are still handed over afterwards. Nothing when no port is open.
+  // queued are still handed over afterwards, and so is the chunk the reader
+  // was still gathering (see SerialReader::Stop). Nothing when no port is
+  // open.
   void ClosePort();
   bool IsOpen() const;
 
-  // Hands over now, on this thread, the chunks already queued by a reader,
-  // so that closing the window loses none of them.
+  // Hands over now, on this thread, exactly the chunks already queued by a
+  // reader, so that closing the window loses none of them. Nothing else of
+  // the event loop runs.
   void DeliverQueuedChunks();
+  // Chunks the reader has queued that the UI thread has not taken yet.
+  std::size_t QueuedChunkCount() const;
 
  signals:
   // One chunk of 1..2048 bytes; chunk.constData()[chunk.size()] is 0.
@@ -61,9 +73,23 @@ class TComm32 : public QObject {
  private:
   void Note(const std::string& text);
   void StopReader();
+  // On the reader thread: queues a chunk, and posts one notification to this
+  // object's thread if none is pending.
+  void Enqueue(QByteArray chunk);
+  // On this object's thread: takes every queued chunk and hands each over as
+  // a report of its own, first queued first.
+  void TakeQueued();
 
   std::unique_ptr<comm32::TraceFile> trace_;
   std::unique_ptr<QThread> thread_;
   std::unique_ptr<comm32::SerialReader> reader_;
   unsigned run_ = 0;  // tells a failure of an earlier run from this one's
+
+  // The one queue between the reader thread and this object's thread.
+  mutable std::mutex queueMutex_;
+  std::deque<QByteArray> queue_;  // guarded by queueMutex_
+  bool notified_ = false;         // guarded: a notification is pending
+  // Taken from queue_, not yet handed over. A handler that runs the event
+  // loop (a modal box) may take again: it goes on from here, in order.
+  std::deque<QByteArray> taken_;
 };

@@ -1,17 +1,13 @@
 #include "comm32/trace_file.h"
 
-#include <cerrno>
 #include <chrono>
 #include <ctime>
 
-#include "logstore/io_error.h"
+#include "comm32/trace_file_platform.h"
 
 namespace comm32 {
 
-TraceFile::TraceFile(const std::string& name)
-    : file_(std::fopen(name.c_str(), "w")) {
-  if (!file_) throw logstore::IoError(errno);
-}
+TraceFile::TraceFile(const std::string& name) : file_(CreateTraceFile(name)) {}
 
 TraceFile::~TraceFile() { std::fclose(file_); }
 
@@ -21,12 +17,7 @@ void TraceFile::Line(std::string_view text) {
   const std::time_t t = system_clock::to_time_t(now);
   const auto ms =
       duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-  std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
-  localtime_r(&t, &local);
-#endif
+  const std::tm local = LocalTime(t);
   char stamp[32];
   const std::size_t n = std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
   std::lock_guard lock(mutex_);

@@ -12,7 +12,7 @@ namespace comm32 {
 class TraceFile {
  public:
   // Creates `name` in the current directory or empties it; throws
-  // logstore::EInOutError when it cannot.
+  // ioerror::EInOutError when it cannot.
   explicit TraceFile(const std::string& name);
   ~TraceFile();
   TraceFile(const TraceFile&) = delete;

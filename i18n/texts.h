@@ -160,15 +160,32 @@ inline constexpr Text ReadThreadErrorText = "Unable to create Read thread";
 inline constexpr Text NotAnIntegerFormat = "'%s' is not a valid integer value";
 // Our own messages where the port refuses a setting or fails during a run,
 // or the auto-save period does not fit the timer; each names the value.
-inline constexpr Text PortRejectsSpeedFormat =
-    "Port %s does not accept the speed %s bit/s";
-inline constexpr Text PortRejectsDataBitsFormat =
-    "Port %s does not accept %s data bits";
-inline constexpr Text PortReadFailedFormat = "Reading port %s failed: %s";
+inline constexpr PerLanguage<Text> PortRejectsSpeedFormat = {
+    "Ports %s nepieņem ātrumu %s bit/s",
+    "Порт %s не принимает скорость %s бит/с",
+    "Port %s does not accept the speed %s bit/s",
+};
+inline constexpr PerLanguage<Text> PortRejectsDataBitsFormat = {
+    "Ports %s nepieņem %s datu bitus",
+    "Порт %s не принимает %s бит данных",
+    "Port %s does not accept %s data bits",
+};
+inline constexpr PerLanguage<Text> PortReadFailedFormat = {
+    "Porta %s nolasīšana neizdevās: %s",
+    "Чтение порта %s не удалось: %s",
+    "Reading port %s failed: %s",
+};
 // The reason when the device's end of the line has gone (a hang-up).
-inline constexpr Text LineHungUpText = "the line was hung up";
-inline constexpr Text AutoSavePeriodRangeFormat =
-    "The auto-save period %s s is out of range (0 to %s s)";
+inline constexpr PerLanguage<Text> LineHungUpText = {
+    "līnija tika pārtraukta",
+    "линия была разорвана",
+    "the line was hung up",
+};
+inline constexpr PerLanguage<Text> AutoSavePeriodRangeFormat = {
+    "Automātiskās saglabāšanas periods %s s ir ārpus robežām (0 līdz %s s)",
+    "Период автосохранения %s с вне допустимых пределов (от 0 до %s с)",
+    "The auto-save period %s s is out of range (0 to %s s)",
+};
 
 // Closing the window when the last lines could not be saved; %s is the
 // reason. The answer Yes closes without saving, No keeps the window open.
@@ -177,5 +194,15 @@ inline constexpr PerLanguage<Text> CloseUnsavedQuestion = {
     "Не удалось сохранить журнал: %s\nЗакрыть без сохранения?",
     "The log could not be saved: %s\nClose without saving?",
 };
+// The buttons of that question.
+struct AnswerButtons {
+  Text yes;
+  Text no;
+};
+inline constexpr PerLanguage<AnswerButtons> CloseQuestionButtons = {{
+    {"Jā", "Nē"},
+    {"Да", "Нет"},
+    {"Yes", "No"},
+}};
 
 }  // namespace i18n

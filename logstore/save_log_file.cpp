@@ -4,15 +4,8 @@
 #include <cstring>
 #include <memory>
 #include <system_error>
-#include <utility>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include "logstore/new_file.h"
 
 namespace logstore {
 
@@ -26,85 +19,6 @@ constexpr std::string_view kCrLf = "\r\n";
 bool FileNameCanHold(unsigned char c) {
   return c >= 0x20 && c != 0x7f && !std::strchr("/\\:*?\"<>|", c);
 }
-
-// A file created by this save, open for writing. Closed (errors ignored)
-// when a failure leaves it behind; Close() reports them otherwise.
-class NewFile {
- public:
-  // Opens `path` as a new file; false when a file of that name exists.
-  bool Create(const std::filesystem::path& path) {
-#ifdef _WIN32
-    // Others may read the file while it is written, not write it.
-    handle_ = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle_ != INVALID_HANDLE_VALUE) return true;
-    const DWORD error = GetLastError();
-    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
-      return false;
-    }
-    throw IoError(static_cast<int>(error));
-#else
-    do {
-      fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd_ < 0 && errno == EINTR);
-    if (fd_ >= 0) return true;
-    if (errno == EEXIST) return false;
-    throw IoError(errno);
-#endif
-  }
-
-  void Write(const char* data, std::size_t size) {
-    while (size > 0) {
-#ifdef _WIN32
-      const DWORD chunk =
-          static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
-      DWORD written = 0;
-      if (!WriteFile(handle_, data, chunk, &written, nullptr)) {
-        throw IoError(static_cast<int>(GetLastError()));
-      }
-#else
-      const ssize_t written = ::write(fd_, data, size);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        throw IoError(errno);
-      }
-#endif
-      data += written;
-      size -= static_cast<std::size_t>(written);
-    }
-  }
-
-  void Close() {
-#ifdef _WIN32
-    const HANDLE handle = std::exchange(handle_, INVALID_HANDLE_VALUE);
-    if (!CloseHandle(handle)) throw IoError(static_cast<int>(GetLastError()));
-#else
-    // The descriptor is released even when close() fails, so it is never
-    // retried; EINTR only means the close was interrupted, not that data was
-    // lost.
-    const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && errno != EINTR) throw IoError(errno);
-#endif
-  }
-
-  NewFile() = default;
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-  ~NewFile() {
-#ifdef _WIN32
-    if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-#else
-    if (fd_ >= 0) ::close(fd_);
-#endif
-  }
-
- private:
-#ifdef _WIN32
-  HANDLE handle_ = INVALID_HANDLE_VALUE;
-#else
-  int fd_ = -1;
-#endif
-};
 
 // Gathers small pieces into one large buffer; what does not fit is written
 // through.

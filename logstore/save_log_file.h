@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "logstore/io_error.h"
+#include "ioerror/io_error.h"
 #include "logstore/log_lines.h"
 
 namespace logstore {
@@ -23,7 +23,7 @@ std::string LogFileName(std::string_view dateText, const std::tm& moment,
 // Makes `logDirectory` the current directory (creating it when missing),
 // then writes every line of `lines`, each ended by CR LF, to a new file in
 // `logDirectory` named after the clock reading. Never replaces an existing
-// file. Returns the path written; throws EInOutError.
+// file. Returns the path written; throws ioerror::EInOutError.
 std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
                                   std::string_view dateText,
                                   const std::tm& moment, const LogLines& lines);

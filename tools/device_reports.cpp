@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "tools/local_time.h"
+
 namespace relaysim {
 
 Bytes StatusReport(std::uint8_t kind, std::uint16_t bits) {
@@ -46,13 +48,7 @@ std::chrono::milliseconds DeviceScript::Around(std::chrono::milliseconds mean) {
 
 std::vector<MemoryCell> DeviceScript::DumpCells() {
   // The memory holds the last few events, written a few minutes ago.
-  std::time_t now = std::time(nullptr);
-  std::tm t{};
-#ifdef _WIN32
-  localtime_s(&t, &now);
-#else
-  localtime_r(&now, &t);
-#endif
+  std::tm t = LocalTime(std::time(nullptr));
   std::vector<MemoryCell> cells;
   std::uniform_int_distribution<int> bit(0, 15);
   std::uint16_t bits = bits_;

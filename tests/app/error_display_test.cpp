@@ -4,9 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QString>
+#include <QTimer>
+#include <functional>
 #include <stdexcept>
 #include <string>
+
+#include "app/close_question.h"
 
 namespace {
 
@@ -59,5 +68,86 @@ TEST(RunGuarded, ShowsTheMessageWithItsFullStop) {
   EXPECT_EQ(steps, 1);
   EXPECT_EQ(shown, QString::fromUtf8("Ошибка открытия порта."));
 }
+
+// Runs `look` on the first message box that opens while `show` runs, then
+// presses `answer` on it. Fails the test if no box opens.
+void WithTheBox(const std::function<void()>& show,
+                const std::function<void(QMessageBox&)>& look,
+                QMessageBox::StandardButton answer) {
+  bool seen = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || seen) return;
+    seen = true;
+    look(*box);
+    box->button(answer)->click();
+  });
+  poll.start();
+  QTimer::singleShot(10000, [&] {  // never hang the run on a missing box
+    if (QWidget* w = QApplication::activeModalWidget()) w->close();
+  });
+  show();
+  EXPECT_TRUE(seen);
+}
+
+// A message quoting what the operator typed shows that text as typed: the
+// error box never takes it for markup.
+TEST(ErrorBox, ShowsMarkupLiterally) {
+  for (const char* typed : {"96<br>00", "<b>x</b>", "&lt;5&gt; &amp;"}) {
+    const std::string message =
+        std::string("'") + typed + "' is not a valid integer value";
+    WithTheBox([&] { ShowError(message); },
+               [&](QMessageBox& box) {
+                 EXPECT_EQ(box.textFormat(), Qt::PlainText);
+                 auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+                 ASSERT_NE(label, nullptr);
+                 EXPECT_EQ(label->textFormat(), Qt::PlainText);
+                 EXPECT_EQ(label->text().toStdString(), message + ".");
+                 EXPECT_EQ(box.icon(), QMessageBox::Critical);
+               },
+               QMessageBox::Ok);
+  }
+}
+
+// The close question: its text as plain text, its buttons in the language
+// given, No the default.
+struct AnswerCase {
+  const char* name;
+  i18n::Language language;
+  const char* yes;
+  const char* no;
+};
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class CloseQuestionBox : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(CloseQuestionBox, HasButtonsInTheLanguageAndPlainText) {
+  const AnswerCase& c = GetParam();
+  const QString question = QStringLiteral("<i>C:/logs</i>\nClose?");
+  for (auto answer : {QMessageBox::Yes, QMessageBox::No}) {
+    bool closes = !(answer == QMessageBox::Yes);
+    WithTheBox(
+        [&] { closes = AskCloseWithoutSaving(question, c.language); },
+        [&](QMessageBox& box) {
+          EXPECT_EQ(box.textFormat(), Qt::PlainText);
+          EXPECT_EQ(box.text(), question);
+          EXPECT_EQ(box.button(QMessageBox::Yes)->text().toStdString(), c.yes);
+          EXPECT_EQ(box.button(QMessageBox::No)->text().toStdString(), c.no);
+          EXPECT_EQ(static_cast<QAbstractButton*>(box.defaultButton()),
+                    box.button(QMessageBox::No));
+        },
+        answer);
+    EXPECT_EQ(closes, answer == QMessageBox::Yes);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, CloseQuestionBox,
+    ::testing::Values(AnswerCase{"Latvian", i18n::lgLatvian, "Jā", "Nē"},
+                      AnswerCase{"Russian", i18n::lgRussian, "Да", "Нет"},
+                      AnswerCase{"English", i18n::lgEnglish, "Yes", "No"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

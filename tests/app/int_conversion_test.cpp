@@ -69,4 +69,26 @@ TEST(AutoSavePeriod, BelowZeroOrBeyondTheTimerIsAnError) {
   }
 }
 
+// The message in each language names the seconds typed and the largest.
+TEST(AutoSavePeriod, TheRangeErrorFollowsTheLanguage) {
+  const std::pair<i18n::Language, const char*> cases[] = {
+      {i18n::lgLatvian,
+       "Automātiskās saglabāšanas periods -5 s ir ārpus robežām (0 līdz "
+       "2147483 s)"},
+      {i18n::lgRussian,
+       "Период автосохранения -5 с вне допустимых пределов (от 0 до 2147483 "
+       "с)"},
+      {i18n::lgEnglish,
+       "The auto-save period -5 s is out of range (0 to 2147483 s)"},
+  };
+  for (const auto& [language, text] : cases) {
+    try {
+      AutoSavePeriodMs(-5, language);
+      ADD_FAILURE() << language;
+    } catch (const EPeriodError& e) {
+      EXPECT_STREQ(e.what(), text);
+    }
+  }
+}
+
 }  // namespace

@@ -418,6 +418,46 @@ TEST_F(LogViewWidget, ALongLineWrapsOnScreenButStaysOneLine) {
   EXPECT_EQ(view.SelectedText(), Joined({"short", longLine, "after"}));
 }
 
+// Unwrapped, as the trace view runs: a long line is one row and the view
+// scrolls sideways to it; the mouse and the caret follow the scrolled text.
+TEST_F(LogViewWidget, UnwrappedALongLineScrollsSideways) {
+  view.SetWrapping(false);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  view.resize(129, 217);  // the window's trace view
+  std::string longLine;
+  for (int i = 0; i < 40; ++i) longLine += "w" + std::to_string(i) + " ";
+  Append({"TEST", longLine, "0num"});
+  QScrollBar* side = view.horizontalScrollBar();
+  EXPECT_EQ(view.DisplayRowCount(1), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return side->maximum() > 0; }));
+  EXPECT_EQ(side->value(), 0);
+
+  // The caret at the end of the long line brings that end into view.
+  const int length = static_cast<int>(longLine.size());
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  QTest::keyClick(&view, Qt::Key_Down);
+  QTest::keyClick(&view, Qt::Key_End);
+  EXPECT_EQ(view.Selection().Cursor(), (TextPos{1, length}));
+  EXPECT_GT(side->value(), 0);
+  EXPECT_TRUE(Viewport()->rect().contains(view.CursorRect({1, length})))
+      << view.CursorRect({1, length}).x();
+
+  // A drag over the scrolled text selects what is under the mouse.
+  Drag({1, length - 4}, {1, length - 1});
+  EXPECT_EQ(view.SelectedText(),
+            QString::fromStdString(longLine.substr(longLine.size() - 4, 3)));
+
+  QTest::keyClick(&view, Qt::Key_Home);
+  EXPECT_EQ(side->value(), 0);
+  view.SelectAll();
+  EXPECT_EQ(view.SelectedText(), Joined({"TEST", longLine, "0num"}));
+  EXPECT_EQ(view.PlainText(), Joined({"TEST", longLine, "0num"}));
+
+  view.Clear();
+  EXPECT_EQ(side->maximum(), 0);
+}
+
 TEST_F(LogViewWidget, SelectAllAndCopyGiveTheLinesJoinedByNewline) {
   const std::vector<std::string> lines = NumberedLines(300);
   Append(lines);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
@@ -132,19 +131,6 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.label);
     });
 
-TEST(ClockReading, CarriesTheLocalTimeOfTheSameMoment) {
-  const std::time_t moment = 1264082709;  // some afternoon in January 2010
-  std::tm local{};
-  localtime_r(&moment, &local);
-  const ClockText clock = ClockTextAt(moment);
-  EXPECT_EQ(clock.moment.tm_hour, local.tm_hour);
-  EXPECT_EQ(clock.moment.tm_min, local.tm_min);
-  EXPECT_EQ(clock.moment.tm_sec, local.tm_sec);
-  EXPECT_EQ(clock.moment.tm_mday, local.tm_mday);
-  EXPECT_FALSE(clock.date.empty());
-  EXPECT_FALSE(clock.time.empty());
-}
-
 TEST_F(SaveWindowTest, MissingFolderIsCreatedAtTheFirstSave) {
   Append(kLines);
   form_->Button3->click();
@@ -183,7 +169,7 @@ class SaveTriggerTest : public SaveWindowTest,
 
   int Memo1Lines() const { return form_->Memo1->LineCount(); }
   std::string Memo2Text() const {
-    return form_->Memo2->toPlainText().toStdString();
+    return form_->Memo2->PlainText().toStdString();
   }
 };
 

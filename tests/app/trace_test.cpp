@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <vector>
@@ -21,7 +20,7 @@ class Trace : public ::testing::Test {
     form.Comm321ReceiveData(chunk.data(), chunk.size());
   }
   QStringList TraceLines() const {
-    return form.Memo2->toPlainText().split(QLatin1Char('\n'));
+    return form.Memo2->PlainText().split(QLatin1Char('\n'));
   }
   TForm1 form;
 };

@@ -4,7 +4,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -96,7 +95,7 @@ QString TextOf(QWidget* w) {
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
-  if (auto* p = qobject_cast<QPlainTextEdit*>(w)) return p->toPlainText();
+  if (auto* v = qobject_cast<LogView*>(w)) return v->PlainText();
   return {};
 }
 
@@ -143,7 +142,7 @@ TEST_F(WindowAtStart, WindowStateAndComponents) {
   EXPECT_EQ(form.Button4Tag(), 0);
   EXPECT_EQ(form.Memo1->LineCount(), 0);
   EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-  EXPECT_EQ(form.Memo2->toPlainText(), QStringLiteral("TEST"));
+  EXPECT_EQ(form.Memo2->PlainText(), QStringLiteral("TEST"));
   EXPECT_EQ(form.Memo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_FALSE(form.HasUnsavedLines());
 }
@@ -166,6 +165,80 @@ TEST_F(WindowAtStart, TabVisitsTheControlsInTheirOrder) {
         << "after " << before->objectName().toStdString();
   }
 }
+
+// Right after start, with the trace view shown: Tab and Shift+Tab leave the
+// trace view, and only the selected language button is a Tab stop.
+struct TabStep {
+  const char* from;
+  Qt::KeyboardModifiers modifiers;
+  const char* to;
+};
+void PrintTo(const TabStep& s, std::ostream* os) {
+  *os << s.from << (s.modifiers ? " Shift+Tab" : " Tab");
+}
+
+struct TabCase {
+  const char* name;
+  int language;  // 0..2: RadioButton1..3 selected first (by the keys)
+  bool traceShown;
+  std::vector<TabStep> steps;
+};
+
+class TabKeys : public WindowAtStart,
+                public ::testing::WithParamInterface<TabCase> {};
+
+TEST_P(TabKeys, MoveAsExpected) {
+  const TabCase& c = GetParam();
+  if (c.traceShown) form.Button4Click();
+  form.activateWindow();
+  if (c.language != 0) {
+    // The operator moves to the language buttons and picks one by the keys.
+    form.RadioButton1->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < c.language; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    }
+    ASSERT_TRUE(
+        (c.language == 1 ? form.RadioButton2 : form.RadioButton3)->isChecked());
+  }
+  for (const TabStep& step : c.steps) {
+    SCOPED_TRACE(::testing::PrintToString(step));
+    auto* from = form.findChild<QWidget*>(QString::fromLatin1(step.from));
+    ASSERT_NE(from, nullptr);
+    from->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(from, Qt::Key_Tab, step.modifiers);
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), step.to);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AtStart, TabKeys,
+    ::testing::Values(TabCase{"TraceShown",
+                              0,
+                              true,
+                              {{"Memo2", Qt::NoModifier, "Button4"},
+                               {"Memo2", Qt::ShiftModifier, "RadioButton1"},
+                               {"Button4", Qt::ShiftModifier, "Memo2"},
+                               {"RadioButton1", Qt::NoModifier, "Memo2"},
+                               {"Edit20", Qt::NoModifier, "RadioButton1"}}},
+                      TabCase{"TraceHidden",
+                              0,
+                              false,
+                              {{"Button4", Qt::ShiftModifier, "RadioButton1"},
+                               {"RadioButton1", Qt::NoModifier, "Button4"},
+                               {"RadioButton1", Qt::ShiftModifier, "Edit20"}}},
+                      TabCase{"EnglishSelected",
+                              2,
+                              true,
+                              {{"Memo2", Qt::ShiftModifier, "RadioButton3"},
+                               {"Edit20", Qt::NoModifier, "RadioButton3"},
+                               {"RadioButton3", Qt::NoModifier, "Memo2"}}},
+                      TabCase{"RussianSelectedTraceHidden",
+                              1,
+                              false,
+                              {{"Button4", Qt::ShiftModifier, "RadioButton2"},
+                               {"Edit20", Qt::NoModifier, "RadioButton2"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WindowAtStart, ExactlyOneLanguageButtonIsCheckedAfterAnyClick) {
   QRadioButton* buttons[] = {form.RadioButton1, form.RadioButton2,

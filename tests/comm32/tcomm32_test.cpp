@@ -23,7 +23,7 @@
 #include <thread>
 
 #include "i18n/texts.h"
-#include "logstore/save_log_file.h"
+#include "ioerror/io_error.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
@@ -185,6 +185,58 @@ TEST_F(Comm32Test, DeliverQueuedChunksHandsThemOverAtOnce) {
   EXPECT_EQ(spy_.count(), 1);
 }
 
+// Waits, without running the event loop, until the reader has queued `n`
+// chunks for the UI thread.
+bool WaitForQueued(const TComm32& port, std::size_t n) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (port.QueuedChunkCount() < n) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Chunks the reader queued while the UI thread was busy come out of
+// DeliverQueuedChunks each as its own report, in order, once; nothing else
+// waiting in the event loop runs.
+TEST_F(Comm32Test, DeliverQueuedChunksTakesExactlyWhatWasQueued) {
+  port_.OpenPort();
+  const std::vector<QByteArray> sent = {
+      Bytes(std::string_view("1\x01\x00", 3)),
+      Bytes(std::string_view("1\x02\x00", 3)),
+      Bytes(std::string_view("2\x00\x00", 3))};
+  for (std::size_t i = 0; i < sent.size(); ++i) {
+    pty_.Write(std::string_view(sent[i].constData(), 3));
+    ASSERT_TRUE(WaitForQueued(port_, i + 1));
+  }
+  bool otherRan = false;
+  QMetaObject::invokeMethod(
+      &port_, [&] { otherRan = true; }, Qt::QueuedConnection);
+  port_.ClosePort();
+  port_.DeliverQueuedChunks();
+  EXPECT_EQ(Chunks(), sent);
+  EXPECT_FALSE(otherRan);
+  EXPECT_EQ(port_.QueuedChunkCount(), 0u);
+  QTest::qWait(100);  // the notification still posted hands over nothing
+  EXPECT_TRUE(otherRan);
+  EXPECT_EQ(Chunks(), sent);
+}
+
+// A chunk still being gathered when the port closes was read from the
+// device: it is handed over as a chunk of its own.
+TEST_F(Comm32Test, TheChunkBeingGatheredAtCloseIsHandedOver) {
+  port_.ReadInterval = 2000;  // no gap ends it while the test runs
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x05", 2));
+  QThread::msleep(300);  // the reader has read both bytes
+  EXPECT_EQ(port_.QueuedChunkCount(), 0u);
+  port_.ClosePort();
+  port_.DeliverQueuedChunks();
+  EXPECT_EQ(Chunks(),
+            std::vector<QByteArray>{Bytes(std::string_view("1\x05", 2))});
+}
+
 TEST_F(Comm32Test, ASecondOpenFailsAndLeavesTheRunAlone) {
   port_.OpenPort();
   EXPECT_EQ(OpenError(), std::string(i18n::PortAlreadyOpenText));
@@ -223,7 +275,7 @@ TEST_F(Comm32Test, ATraceFileThatCannotBeCreatedFailsTheOpen) {
   try {
     port_.OpenPort();
     FAIL() << "opened";
-  } catch (const logstore::EInOutError& e) {
+  } catch (const ioerror::EInOutError& e) {
     EXPECT_STREQ(e.what(), "File access denied");
   }
   EXPECT_FALSE(port_.IsOpen());
@@ -384,6 +436,61 @@ TEST_F(Comm32Test, TheDeviceEndGoingAwayStopsTheReaderWithTheReason) {
   port_.ClosePort();
   EXPECT_FALSE(port_.IsOpen());
 }
+
+// Our own messages follow MessageLanguage; the trace file stays English.
+struct LanguageCase {
+  const char* name;
+  i18n::Language language;
+  const char* speed;   // after "COM<path>"
+  const char* bits;    // after "COM<path>"
+  const char* hungUp;  // read failure, the port's name first
+};
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
+
+const LanguageCase kLanguages[] = {
+    {"Latvian", i18n::lgLatvian, " nepieņem ātrumu 0 bit/s",
+     " nepieņem 9 datu bitus", " nolasīšana neizdevās: līnija tika pārtraukta"},
+    {"Russian", i18n::lgRussian, " не принимает скорость 0 бит/с",
+     " не принимает 9 бит данных", " не удалось: линия была разорвана"},
+    {"English", i18n::lgEnglish, " does not accept the speed 0 bit/s",
+     " does not accept 9 data bits", " failed: the line was hung up"},
+};
+const char* kPrefix[][3] = {{"Ports ", "Ports ", "Porta "},
+                            {"Порт ", "Порт ", "Чтение порта "},
+                            {"Port ", "Port ", "Reading port "}};
+
+class Comm32Messages : public Comm32Test,
+                       public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(Comm32Messages, FollowTheLanguageGiven) {
+  const LanguageCase& c = GetParam();
+  const auto* prefix = kPrefix[c.language];
+  const std::string name = port_.CommPort.toStdString();
+  port_.MessageLanguage = c.language;
+  port_.BaudRate = 0;
+  EXPECT_EQ(OpenError(), prefix[0] + name + c.speed);
+  port_.BaudRate = 9600;
+  port_.Bits = 9;
+  EXPECT_EQ(OpenError(), prefix[1] + name + c.bits);
+  port_.Bits = 8;
+
+  QSignalSpy failed(&port_, &TComm32::OnReadFailed);
+  port_.OpenPort();
+  pty_.CloseMaster();
+  ASSERT_TRUE(failed.wait(5000));
+  EXPECT_EQ(failed.at(0).at(0).toString().toStdString(),
+            prefix[2] + name + c.hungUp);
+  port_.ClosePort();
+  std::ifstream in("temp");
+  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_NE(trace.find("Read failed: the line was hung up"), std::string::npos)
+      << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, Comm32Messages,
+                         ::testing::ValuesIn(kLanguages), [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_F(Comm32Test, AFailureOfAnEndedRunIsNotReported) {
   QSignalSpy failed(&port_, &TComm32::OnReadFailed);

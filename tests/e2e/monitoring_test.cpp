@@ -87,6 +87,9 @@ class Monitoring : public ::testing::Test {
         std::make_unique<QSignalSpy>(form_->Comm321, &TComm32::OnReceiveData);
   }
 
+  QStringList TraceLines() const {
+    return form_->Memo2->PlainText().split(QLatin1Char('\n'));
+  }
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     for (int i = 0; i < form_->Memo1->LineCount(); ++i)
@@ -133,6 +136,12 @@ class Monitoring : public ::testing::Test {
   void StopCom() {
     ASSERT_TRUE(form_->Button2->isVisible());
     form_->Button2->click();
+  }
+  void ExpectRunning() {
+    EXPECT_FALSE(form_->Button1->isVisibleTo(form_.get()));
+    EXPECT_TRUE(form_->Button2->isVisibleTo(form_.get()));
+    EXPECT_TRUE(form_->Comm321->IsOpen());
+    EXPECT_TRUE(form_->Timer1->isActive());
   }
   void ExpectIdle() {
     // As the window shows it, open or closed.
@@ -254,6 +263,51 @@ TEST_F(Monitoring, ChunksKeepTheirOrderWhileTheUiThreadIsBusy) {
   EXPECT_EQ(RunLines(), Decoded(sent));
 }
 
+// The trace is on and the UI thread stalls while the device sends bursts:
+// the reader queues faster than the window takes, and still every burst is
+// one chunk, in order, decoded once, with one arrival line in the trace.
+TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
+  form_->Button4Click();
+  StartCom();
+  constexpr int kBursts = 30, kPerBurst = 10;
+  std::vector<Bytes> sent;
+  std::uint32_t n = 0;
+  for (int b = 0; b < kBursts; ++b) {
+    Bytes burst;
+    for (int r = 0; r < kPerBurst; ++r) {
+      const Bytes report = relaysim::NumberedReport(n++ * 11);
+      burst.insert(burst.end(), report.begin(), report.end());
+    }
+    sent.push_back(burst);
+  }
+  std::size_t mostQueued = 0;
+  QTimer::singleShot(100, [&] {
+    // The window is busy while most bursts arrive.
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
+    while (std::chrono::steady_clock::now() < until) {
+      mostQueued = std::max(mostQueued, form_->Comm321->QueuedChunkCount());
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  std::thread device([&] {
+    for (const Bytes& burst : sent) {
+      pty_.Write(burst);
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  });
+  const bool all = WaitForChunks(kBursts, 30000);
+  device.join();
+  ASSERT_TRUE(all) << chunks_->count();
+  QTest::qWait(100);
+  EXPECT_GT(mostQueued, 5u);  // the reader did outrun the window
+  EXPECT_EQ(Chunks(), sent);
+  EXPECT_EQ(RunLines(), Decoded(sent));
+  const QStringList trace = TraceLines();
+  EXPECT_EQ(trace.count(QStringLiteral("14:05:09 21.01.2010")), kBursts);
+  EXPECT_EQ(trace.front(), QStringLiteral("TEST"));
+}
+
 struct StartFailure {
   const char* name;
   // Spoils one setting of the window; returns the message expected.
@@ -279,15 +333,29 @@ const StartFailure kStartFailures[] = {
      }},
     {"DataBitsThePortRejects",
      [](TForm1& f, const fs::path&) {
+       f.RadioButton3->click();  // our own message, here in English
        f.Edit11->setText("9");
        return "Port COM" + Str(f.Edit9->text()) +
               " does not accept 9 data bits.";
      }},
     {"SpeedThePortRejects",
      [](TForm1& f, const fs::path&) {
+       f.RadioButton3->click();  // our own message, here in English
        f.Edit10->setText("-9600");
        return "Port COM" + Str(f.Edit9->text()) +
               " does not accept the speed -9600 bit/s.";
+     }},
+    {"SpeedThePortRejectsInLatvian",
+     [](TForm1& f, const fs::path&) {
+       f.Edit10->setText("-9600");
+       return "Ports COM" + Str(f.Edit9->text()) +
+              " nepieņem ātrumu -9600 bit/s.";
+     }},
+    {"DataBitsThePortRejectsInRussian",
+     [](TForm1& f, const fs::path&) {
+       f.RadioButton2->click();
+       f.Edit11->setText("9");
+       return "Порт COM" + Str(f.Edit9->text()) + " не принимает 9 бит данных.";
      }},
     {"AutoSavePeriodNotAnInteger",
      [](TForm1& f, const fs::path&) {
@@ -296,6 +364,7 @@ const StartFailure kStartFailures[] = {
      }},
     {"AutoSavePeriodBelowZero",
      [](TForm1& f, const fs::path&) {
+       f.RadioButton3->click();  // our own message, here in English
        f.Edit12->setText("-1");
        return std::string(
            "The auto-save period -1 s is out of range (0 to 2147483 "
@@ -303,6 +372,7 @@ const StartFailure kStartFailures[] = {
      }},
     {"AutoSavePeriodBeyondTheTimer",
      [](TForm1& f, const fs::path&) {
+       f.RadioButton3->click();  // our own message, here in English
        f.Edit12->setText("2147484");
        return std::string(
            "The auto-save period 2147484 s is out of range (0 to "
@@ -404,6 +474,8 @@ TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
 
 TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
   StartCom();
+  // Our own message follows the language of the moment, here English.
+  form_->RadioButton3->click();
   pty_.Write(relaysim::StatusReport('0', 0));
   ASSERT_TRUE(WaitForChunks(1));
   pty_.CloseMaster();
@@ -412,7 +484,7 @@ TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
             std::vector<std::string>{"Reading port COM" + pty_.SlavePath() +
                                      " failed: the line was hung up."});
   ExpectIdle();
-  EXPECT_EQ(Str(form_->Label1->text()), i18n::StartPrompt[i18n::lgLatvian]);
+  EXPECT_EQ(Str(form_->Label1->text()), i18n::StartPrompt[i18n::lgEnglish]);
   const auto files = SavedFiles();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_NE(FileText(files[0]).find(kStartLine + "\r\n"), std::string::npos);
@@ -472,10 +544,87 @@ TEST_P(ClosingWhenTheSaveFails, AsksWhetherToCloseWithoutSaving) {
   EXPECT_EQ(questions_[0].rfind("Žurnālu neizdevās saglabāt: ", 0), 0u)
       << questions_[0];
   EXPECT_NE(questions_[0].find("Aizvērt bez saglabāšanas?"), std::string::npos);
-  // The run is over either way; staying keeps every line.
-  ExpectIdle();
+  // Closing ends the run; staying leaves it going as if nothing happened.
+  if (closeWithoutSaving_) {
+    ExpectIdle();
+  } else {
+    ExpectRunning();
+  }
   EXPECT_EQ(LogLines().back(), kStartLine);
   EXPECT_EQ(form_->isVisible(), !closeWithoutSaving_);
+}
+
+// While the question is open and after "stay", the device is still read: a
+// report sent meanwhile and one sent afterwards reach the log and the next
+// save once the folder can be written.
+TEST_F(Monitoring, StayingAfterAFailedSaveKeepsReadingTheDevice) {
+  std::ofstream(WorkDir() / "blocker") << "x";
+  MakeForm(WorkDir() / "blocker" / "logs");
+  StartCom();
+  const Bytes duringQuestion = relaysim::StatusReport('0', 0x0101);
+  SetCloseQuestion([&](const QString&) {
+    pty_.Write(duringQuestion);
+    EXPECT_TRUE(WaitForChunks(1));  // the event loop runs, as in a box
+    return false;
+  });
+  EXPECT_FALSE(form_->close());
+  ExpectRunning();
+  const Bytes afterAnswer = relaysim::StatusReport('1', 0x0100);
+  pty_.Write(afterAnswer);
+  ASSERT_TRUE(WaitForChunks(2));
+  EXPECT_EQ(Chunks(), (std::vector<Bytes>{duringQuestion, afterAnswer}));
+  EXPECT_EQ(RunLines(), Decoded({duringQuestion, afterAnswer}));
+
+  fs::remove(WorkDir() / "blocker");
+  fs::create_directory(WorkDir() / "blocker");
+  std::string expected;
+  for (const auto& l : LogLines()) expected += l + "\r\n";
+  form_->Button3->click();
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+  const auto files = SavedFiles();
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(FileText(files[0]), expected);
+  EXPECT_NE(expected.find(Decoded({duringQuestion, afterAnswer}).back()),
+            std::string::npos);
+}
+
+// The save at closing runs with the port open; a report the reader queues
+// during it is delivered when the run ends and saved as well.
+TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
+  StartCom();
+  const Bytes early = relaysim::StatusReport('0', 0x0003);
+  pty_.Write(early);
+  ASSERT_TRUE(WaitForChunks(1));
+  const Bytes late = relaysim::StatusReport('1', 0x0002);
+  bool armed = true;
+  form_->SetClock([&] {
+    // The first save reads the clock: the device reports meanwhile.
+    if (armed) {
+      armed = false;
+      EXPECT_TRUE(form_->Comm321->IsOpen());
+      pty_.Write(late);
+      const auto deadline =
+          std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (form_->Comm321->QueuedChunkCount() == 0 &&
+             std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+    return ClockText{"21.01.2010", "14:05:09"};
+  });
+  EXPECT_TRUE(form_->close());
+  ExpectIdle();
+  EXPECT_EQ(Chunks(), (std::vector<Bytes>{early, late}));
+  EXPECT_EQ(RunLines(), Decoded({early, late}));
+  const auto files = SavedFiles();
+  ASSERT_EQ(files.size(), 2u);
+  std::string all;
+  for (const auto& l : LogLines()) all += l + "\r\n";
+  // One of the two files holds every line, the late report's included.
+  const std::string a = FileText(files[0]), b = FileText(files[1]);
+  EXPECT_TRUE(a == all || b == all);
+  EXPECT_LT(std::min(a.size(), b.size()), all.size());
+  EXPECT_TRUE(questions_.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingWhenTheSaveFails,

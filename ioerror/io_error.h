@@ -1,10 +1,11 @@
-// The input-output error of a failed file operation.
+// The input-output error of a failed file operation, shared by the log store
+// and the serial component's trace file.
 #pragma once
 
 #include <stdexcept>
 #include <string>
 
-namespace logstore {
+namespace ioerror {
 
 // A failed create, write or close: "File access denied", "Disk full",
 // "I/O error %d", ... `code` is the system's error number.
@@ -21,4 +22,4 @@ class EInOutError : public std::runtime_error {
 // The error for the system's error number (errno; GetLastError on Windows).
 EInOutError IoError(int code);
 
-}  // namespace logstore
+}  // namespace ioerror

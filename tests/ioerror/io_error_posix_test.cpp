@@ -1,8 +1,8 @@
-#include "logstore/io_error.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
+
+#include "ioerror/io_error.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ TEST(IoError, NamesTheKindOfFailureAndKeepsTheNumber) {
       {ENOSPC, "Disk full"},
       {EIO, "I/O error " + std::to_string(EIO)}};
   for (const auto& [code, message] : cases) {
-    const logstore::EInOutError e = logstore::IoError(code);
+    const ioerror::EInOutError e = ioerror::IoError(code);
     EXPECT_EQ(e.what(), message) << code;
     EXPECT_EQ(e.code(), code);
   }

@@ -1,20 +1,12 @@
-#include "comm32/kept_line_flags.h"
-
-#ifndef _WIN32
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
+
+#include <QSerialPort>
+
+#include "comm32/kept_line_flags.h"
 
 namespace comm32 {
-
-#ifdef _WIN32
-
-// Windows keeps its own device control block; nothing to carry over here.
-KeptLineFlags ReadKeptLineFlags(const std::string&) { return {}; }
-bool RestoreKeptLineFlags(int, const KeptLineFlags&) { return true; }
-
-#else
 
 namespace {
 constexpr tcflag_t kControl = PARENB | PARODD | CMSPAR | CRTSCTS;
@@ -34,14 +26,13 @@ KeptLineFlags ReadKeptLineFlags(const std::string& path) {
   return flags;
 }
 
-bool RestoreKeptLineFlags(int fd, const KeptLineFlags& flags) {
+bool RestoreKeptLineFlags(QSerialPort& port, const KeptLineFlags& flags) {
   if (!flags.valid) return true;
+  const int fd = port.handle();
   termios tio{};
   if (::tcgetattr(fd, &tio) != 0) return false;
   tio.c_cflag = (tio.c_cflag & ~kControl) | flags.controlFlags;
   return ::tcsetattr(fd, TCSANOW, &tio) == 0;
 }
-
-#endif
 
 }  // namespace comm32

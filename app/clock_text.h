@@ -1,0 +1,19 @@
+// Date and time texts of one clock reading in the user's formats.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+// One clock reading as DateText (short date) and TimeText (long time), UTF-8,
+// and as local broken-down time (the log file's name takes its hour, minute
+// and second, whatever the time format).
+struct ClockText {
+  std::string date;
+  std::string time;
+  std::tm moment{};
+};
+
+// POSIX: strftime's %x and %X in the user's locale; Windows: the user's
+// short date (GetDateFormatEx) and time (GetTimeFormatEx).
+ClockText ClockTextAt(std::time_t moment);
+ClockText ClockTextNow();

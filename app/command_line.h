@@ -1,0 +1,54 @@
+// The monitor's command line: what it asks for, decided before any window
+// exists, so that --version, --help and a wrong option need no window and
+// write nothing.
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+// The program's version, from the build (the project's version).
+QString ProgramVersion();
+
+// Exit status of a command line the program does not understand.
+inline constexpr int kUsageExitStatus = 2;
+
+class CommandLine {
+ public:
+  enum class Action {
+    Run,           // open the window
+    PrintVersion,  // --version, -v
+    PrintHelp,     // --help, -h
+    PrintHelpAll,  // --help-all: Qt's options too
+    UsageError,    // an unknown option, a missing value, an argument
+  };
+
+  // `arguments` starts with the program's name, as
+  // QCoreApplication::arguments() gives them once Qt has taken its own.
+  explicit CommandLine(const QStringList& arguments);
+
+  Action action() const { return action_; }
+  QString port() const;  // --port TEXT, empty when not given
+
+  // What PrintVersion, PrintHelp and UsageError print (for an error: the
+  // error, then the usage). Names the program as the application object
+  // does.
+  QString Output() const;
+  // Prints the output (standard error for a usage error, standard output
+  // otherwise) and returns the exit status. --help-all is Qt's own text.
+  int Print() const;
+
+ private:
+  // The options the monitor itself reads, beside help and version.
+  void AddProgramOptions(QCommandLineParser& parser) const;
+
+  QCommandLineOption help_;
+  QCommandLineOption helpAll_;
+  QCommandLineOption version_;
+  QCommandLineOption port_;
+  QStringList arguments_;
+  QCommandLineParser parser_;
+  Action action_ = Action::Run;
+  QString error_;
+};

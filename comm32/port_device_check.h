@@ -1,0 +1,21 @@
+// Whether the device a port name opens may be used as a serial line.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace comm32 {
+
+// Why a port is refused before it is opened: the trace line and the
+// message shown to the operator.
+struct PortRefusal {
+  std::string note;
+  std::string message;
+};
+
+// On POSIX the port must be a character device: a file or anything else
+// that opens is refused before it is used as one. Windows opens ports only
+// through its device namespace, so nothing is refused there.
+std::optional<PortRefusal> CheckPortDevice(const std::string& systemName);
+
+}  // namespace comm32

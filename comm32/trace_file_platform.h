@@ -1,0 +1,18 @@
+// What the trace file needs of the system: a file opened by name, and the
+// local time of a clock reading.
+#pragma once
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+namespace comm32 {
+
+// Creates the file `name` (UTF-8) or empties it, for writing. Throws
+// ioerror::EInOutError with the system's own error number when it cannot.
+std::FILE* CreateTraceFile(const std::string& name);
+
+// `moment` as local broken-down time; safe from any thread.
+std::tm LocalTime(std::time_t moment);
+
+}  // namespace comm32

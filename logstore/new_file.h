@@ -1,0 +1,34 @@
+// A file created by one save, open for writing: the system's own handle,
+// so nothing between the save and the disk buffers or converts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace logstore {
+
+class NewFile {
+ public:
+  NewFile() = default;
+  NewFile(const NewFile&) = delete;
+  NewFile& operator=(const NewFile&) = delete;
+  // Closes the file when a failure leaves it open; errors are ignored then.
+  ~NewFile();
+
+  // Opens `path` as a new file; false when a file of that name exists.
+  // Throws EInOutError for any other failure.
+  bool Create(const std::filesystem::path& path);
+
+  // Writes all of `data`; throws EInOutError.
+  void Write(const char* data, std::size_t size);
+
+  // Closes the file; throws EInOutError when the system reports a failure.
+  void Close();
+
+ private:
+  // A descriptor on POSIX, a HANDLE on Windows; -1 is "none" for both.
+  std::intptr_t handle_ = -1;
+};
+
+}  // namespace logstore

@@ -1,0 +1,53 @@
+#include "app/clock_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr std::time_t kMoment = 1264082709;  // some afternoon in January 2010
+
+TEST(ClockReading, CarriesTheLocalTimeOfTheSameMoment) {
+  const std::time_t moment = kMoment;
+  const std::tm local = *std::localtime(&moment);
+  const ClockText clock = ClockTextAt(moment);
+  EXPECT_EQ(clock.moment.tm_hour, local.tm_hour);
+  EXPECT_EQ(clock.moment.tm_min, local.tm_min);
+  EXPECT_EQ(clock.moment.tm_sec, local.tm_sec);
+  EXPECT_EQ(clock.moment.tm_mday, local.tm_mday);
+  EXPECT_FALSE(clock.date.empty());
+  EXPECT_FALSE(clock.time.empty());
+}
+
+// Whatever the user's formats, the short date shows the day and the year,
+// and the time its minutes and seconds, of the same moment.
+TEST(ClockReading, TextsShowThatMoment) {
+  const std::time_t moment = kMoment;
+  const std::tm local = *std::localtime(&moment);
+  const ClockText clock = ClockTextAt(moment);
+  const std::string year = std::to_string(local.tm_year + 1900);
+  const std::string shortYear = year.substr(2);
+  EXPECT_NE(clock.date.find(shortYear), std::string::npos) << clock.date;
+  EXPECT_NE(clock.date.find(std::to_string(local.tm_mday)), std::string::npos)
+      << clock.date;
+  char minutesSeconds[8];
+  std::snprintf(minutesSeconds, sizeof minutesSeconds, "%02d:%02d",
+                local.tm_min, local.tm_sec);
+  EXPECT_NE(clock.time.find(minutesSeconds), std::string::npos) << clock.time;
+  EXPECT_EQ(clock.date.find('\0'), std::string::npos);
+  EXPECT_EQ(clock.time.find('\0'), std::string::npos);
+}
+
+TEST(ClockReading, NowIsTheCurrentMoment) {
+  const std::time_t before = std::time(nullptr);
+  const ClockText clock = ClockTextNow();
+  const std::time_t after = std::time(nullptr);
+  std::tm moment = clock.moment;
+  const std::time_t read = std::mktime(&moment);
+  EXPECT_LE(before, read);
+  EXPECT_LE(read, after);
+}
+
+}  // namespace

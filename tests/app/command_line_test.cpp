@@ -1,0 +1,221 @@
+// The command line: what each argument list asks for, and the program as a
+// process: --version and --help answer without a window (without a display
+// for the two of them), a command line it does not understand gets the usage
+// and status 2, and none of them writes a file anywhere.
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+using Action = CommandLine::Action;
+
+struct ParseCase {
+  const char* name;
+  QStringList arguments;  // after the program's name
+  Action action;
+  QString port;
+  QString errorText;  // for a usage error: the first line of the output
+};
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadsTheCommandLine : public ::testing::TestWithParam<ParseCase> {};
+
+TEST_P(ReadsTheCommandLine, AsTheUserMeantIt) {
+  const ParseCase& c = GetParam();
+  const CommandLine line(QStringList{QStringLiteral("relay-monitor")} +
+                         c.arguments);
+  EXPECT_EQ(line.action(), c.action);
+  EXPECT_EQ(line.port(), c.port);
+  if (c.action == Action::UsageError) {
+    const QString output = line.Output();
+    EXPECT_EQ(output.section(u'\n', 0, 0), c.errorText);
+    // The usage follows the error.
+    EXPECT_TRUE(output.contains(u"Usage: "));
+    EXPECT_TRUE(output.contains(u"--port <TEXT>"));
+  }
+}
+
+const ParseCase kParseCases[] = {
+    {"Nothing", {}, Action::Run, {}, {}},
+    {"Port", {"--port", "ttyUSB0"}, Action::Run, "ttyUSB0", {}},
+    {"PortWithEquals", {"--port=/dev/pts/4"}, Action::Run, "/dev/pts/4", {}},
+    {"PortThatLooksLikeAnOption",
+     {"--port", "--version"},
+     Action::Run,
+     "--version",
+     {}},
+    {"Version", {"--version"}, Action::PrintVersion, {}, {}},
+    {"ShortVersion", {"-v"}, Action::PrintVersion, {}, {}},
+    {"Help", {"--help"}, Action::PrintHelp, {}, {}},
+    {"ShortHelp", {"-h"}, Action::PrintHelp, {}, {}},
+    {"HelpWinsOverVersion", {"--version", "--help"}, Action::PrintHelp, {}, {}},
+    {"HelpAll", {"--help-all"}, Action::PrintHelpAll, {}, {}},
+    {"UnknownOption",
+     {"--bogus"},
+     Action::UsageError,
+     {},
+     "Unknown option 'bogus'."},
+    {"UnknownBesideVersion",
+     {"--version", "--bogus"},
+     Action::UsageError,
+     {},
+     "Unknown option 'bogus'."},
+    {"PortWithoutText",
+     {"--port"},
+     Action::UsageError,
+     {},
+     "Missing value after '--port'."},
+    {"Argument",
+     {"ttyUSB0"},
+     Action::UsageError,
+     {},
+     "Unexpected argument 'ttyUSB0'."},
+};
+INSTANTIATE_TEST_SUITE_P(Arguments, ReadsTheCommandLine,
+                         ::testing::ValuesIn(kParseCases),
+                         [](const ::testing::TestParamInfo<ParseCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(CommandLineVersion, IsTheProjectsVersionAfterTheProgramsName) {
+  const CommandLine line(
+      {QStringLiteral("relay-monitor"), QStringLiteral("--version")});
+  EXPECT_EQ(ProgramVersion(), QStringLiteral(RELAY_PROJECT_VERSION));
+  EXPECT_EQ(line.Output(),
+            QStringLiteral("Relay Monitor " RELAY_PROJECT_VERSION "\n"));
+}
+
+// --- The program as a process ----------------------------------------------
+
+struct RunCase {
+  const char* name;
+  QStringList arguments;
+  bool display;  // false: no display at all, not even the offscreen one
+  int exitCode;
+  QString stdoutHas;  // empty: nothing on standard output
+  QString stderrHas;  // empty: nothing on standard error
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
+
+class RunsTheProgram : public ::testing::TestWithParam<RunCase> {
+ protected:
+  // Every folder the program might write to, inside the test's own folder.
+  void SetUp() override {
+    for (const char* sub :
+         {"home", "config", "state", "data", "cache", "runtime", "cwd"}) {
+      std::filesystem::create_directory(temp_.path() / sub);
+    }
+    ::chmod((temp_.path() / "runtime").c_str(), 0700);
+  }
+  std::set<std::filesystem::path> Contents() const {
+    std::set<std::filesystem::path> all;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(temp_.path()))
+      all.insert(entry.path());
+    return all;
+  }
+  QString Folder(const char* sub) const {
+    return QString::fromStdString((temp_.path() / sub).string());
+  }
+
+  TempFolder temp_;
+};
+
+TEST_P(RunsTheProgram, AnswersAndWritesNothing) {
+  const RunCase& c = GetParam();
+  const auto before = Contents();
+
+  QProcessEnvironment env;
+  env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
+  env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+  env.insert(QStringLiteral("HOME"), Folder("home"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder("config"));
+  env.insert(QStringLiteral("XDG_STATE_HOME"), Folder("state"));
+  env.insert(QStringLiteral("XDG_DATA_HOME"), Folder("data"));
+  env.insert(QStringLiteral("XDG_CACHE_HOME"), Folder("cache"));
+  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder("runtime"));
+  if (c.display)
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+
+  QProcess program;
+  program.setProcessEnvironment(env);
+  program.setWorkingDirectory(Folder("cwd"));
+  program.start(QStringLiteral(RELAY_MONITOR), c.arguments);
+  ASSERT_TRUE(program.waitForFinished(30000))
+      << program.errorString().toStdString();
+  const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+  const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), c.exitCode) << err.toStdString();
+  if (c.stdoutHas.isEmpty())
+    EXPECT_TRUE(out.isEmpty()) << out.toStdString();
+  else
+    EXPECT_TRUE(out.contains(c.stdoutHas)) << out.toStdString();
+  if (c.stderrHas.isEmpty())
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+  else
+    EXPECT_TRUE(err.contains(c.stderrHas)) << err.toStdString();
+  EXPECT_EQ(Contents(), before);
+}
+
+const RunCase kRunCases[] = {
+    {"Version",
+     {"--version"},
+     true,
+     0,
+     "Relay Monitor " RELAY_PROJECT_VERSION "\n",
+     {}},
+    {"VersionWithoutADisplay",
+     {"--version"},
+     false,
+     0,
+     "Relay Monitor " RELAY_PROJECT_VERSION "\n",
+     {}},
+    {"HelpWithoutADisplay", {"--help"}, false, 0, "--port <TEXT>", {}},
+    {"HelpAll", {"--help-all"}, true, 0, "-platform", {}},
+    {"VersionAfterQtsOwnOption",
+     {"-platform", "offscreen", "--version"},
+     false,
+     0,
+     "Relay Monitor " RELAY_PROJECT_VERSION "\n",
+     {}},
+    {"UnknownOption",
+     {"--bogus"},
+     true,
+     kUsageExitStatus,
+     {},
+     "Unknown option 'bogus'.\nUsage: "},
+    {"UnknownOptionBesideAPort",
+     {"--port", "3", "-x"},
+     true,
+     kUsageExitStatus,
+     {},
+     "Unknown option 'x'."},
+    {"Argument",
+     {"ttyUSB0"},
+     true,
+     kUsageExitStatus,
+     {},
+     "Unexpected argument 'ttyUSB0'."},
+};
+INSTANTIATE_TEST_SUITE_P(CommandLines, RunsTheProgram,
+                         ::testing::ValuesIn(kRunCases),
+                         [](const ::testing::TestParamInfo<RunCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,72 @@
+// The log folder of one save test, in a fresh temporary folder, and what a
+// saved file must hold.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "logstore/save_log_file.h"
+#include "tests/support/temp_folder.h"
+
+namespace save_test {
+
+namespace fs = std::filesystem;
+using ioerror::EInOutError;
+using logstore::LogLines;
+using logstore::SaveLogFile;
+
+inline std::tm At(int hour, int minute, int second) {
+  std::tm t{};
+  t.tm_hour = hour;
+  t.tm_min = minute;
+  t.tm_sec = second;
+  return t;
+}
+
+inline std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void Fill(LogLines& store, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) store.Append(line);
+}
+
+// What a file of `lines` must hold: each line, then CR LF.
+inline std::string WithCrLf(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines) bytes += line + "\r\n";
+  return bytes;
+}
+
+class SaveLogFileTest : public testing::Test {
+ protected:
+  fs::path Save(const std::vector<std::string>& lines) {
+    LogLines store;
+    Fill(store, lines);
+    return SaveLogFile(folder_, "21.01.2010", At(14, 5, 9), store);
+  }
+
+  TempFolder temp_;
+  fs::path folder_ = temp_.path() / "kelmira";
+};
+
+// Runs the save and expects it to fail with `message` and `code`.
+template <typename Save>
+void ExpectFailure(Save save, const std::string& message, int code) {
+  try {
+    save();
+    ADD_FAILURE() << "the save succeeded; expected \"" << message << "\"";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(std::string(e.what()), message);
+    EXPECT_EQ(e.code(), code);
+  }
+}
+
+}  // namespace save_test

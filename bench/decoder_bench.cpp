@@ -9,6 +9,7 @@
 #include "app/Unit1.h"
 #include "app/log_view.h"
 #include "bench/bench.h"
+#include "wire/contract.h"
 
 namespace bench {
 
@@ -17,8 +18,9 @@ namespace {
 // A memory dump of 2048 bytes: '3', 227 cells of 9 bytes (some marking a
 // start or a stop of control, some empty) and 4 bytes of a cell cut short.
 std::vector<std::uint8_t> MemoryDump() {
-  std::vector<std::uint8_t> dump = {'3'};
-  for (int cell = 0; dump.size() + 9 <= 2048; ++cell) {
+  std::vector<std::uint8_t> dump = {wire::kMemoryDumpReport};
+  for (int cell = 0; dump.size() + wire::kDumpGroupBytes <= wire::kMaxChunk;
+       ++cell) {
     std::uint8_t month = static_cast<std::uint8_t>(1 + cell % 12);
     std::uint8_t day = static_cast<std::uint8_t>(1 + cell % 28);
     if (cell % 25 == 3) month += 30;   // start of control
@@ -35,7 +37,7 @@ std::vector<std::uint8_t> MemoryDump() {
                                   0};
     dump.insert(dump.end(), std::begin(bytes), std::end(bytes));
   }
-  dump.resize(2048, 0);
+  dump.resize(wire::kMaxChunk, 0);
   return dump;
 }
 
@@ -94,7 +96,7 @@ void RunDecoder(const Options& o, Report& report) {
   }
   seconds = SecondsSince(begin);
   report.Row("memory-dump bytes per second (2048-byte dumps)",
-             Num(o.dumps * 2048.0 / seconds) + " B/s");
+             Num(o.dumps * double(wire::kMaxChunk) / seconds) + " B/s");
   report.Row("  their log lines per second",
              Num(memo.LineCount() / seconds) + " /s");
   report.Row("  log lines of one dump", Num(memo.LineCount() / o.dumps));

@@ -27,12 +27,13 @@
 #include "bench/bench.h"
 #include "comm32/tcomm32.h"
 #include "tools/device_reports.h"
+#include "wire/contract.h"
 
 namespace bench {
 
 namespace {
 
-constexpr double kReadIntervalMs = 25;
+constexpr double kReadIntervalMs = wire::kReadIntervalMs;
 
 // FNV-1a over a stream of bytes: the same value at both ends means the same
 // bytes in the same order.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "i18n/texts.h"
+#include "wire/contract.h"
 
 class QTimer;
 
@@ -19,7 +20,7 @@ namespace comm32 {
 
 class TraceFile;
 
-inline constexpr qsizetype kMaxChunk = 2048;
+inline constexpr qsizetype kMaxChunk = wire::kMaxChunk;
 
 // What becomes of the chunk still being gathered when the port closes (Stop
 // COM, closing the window): its bytes were read from the device, so it is
@@ -32,9 +33,9 @@ inline constexpr GatheredChunkAtClose kGatheredChunkAtClose =
 struct LineSettings {
   std::string commPort;    // as the operator named it, for messages
   std::string systemName;  // what is opened
-  std::uint32_t baudRate = 9600;
-  std::uint32_t dataBits = 8;
-  int readIntervalMs = 25;
+  std::uint32_t baudRate = wire::kDefaultBaudRate;
+  std::uint32_t dataBits = wire::kDefaultDataBits;
+  int readIntervalMs = wire::kReadIntervalMs;
   i18n::Language language = i18n::lgEnglish;  // of the refused-setting texts
 };
 

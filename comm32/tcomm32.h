@@ -1,5 +1,6 @@
 // The serial component: opens a port, reads it on a thread of its own, cuts
-// what arrives into chunks at pauses of ReadInterval ms (or at 2048 bytes)
+// what arrives into chunks at pauses of ReadInterval ms (or at
+// wire::kMaxChunk bytes)
 // and hands each chunk to the UI thread in the order received. It never sends.
 #pragma once
 
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "i18n/texts.h"
+#include "wire/contract.h"
 
 class QThread;
 namespace comm32 {
@@ -33,11 +35,11 @@ class TComm32 : public QObject {
   explicit TComm32(QObject* parent = nullptr);
   ~TComm32() override;
 
-  QString CommPort = QStringLiteral("COM2");
-  std::uint32_t BaudRate = 9600;
-  std::uint32_t Bits = 8;
-  int StopBits = 1;       // the line always runs with one stop bit
-  int ReadInterval = 25;  // ms
+  QString CommPort = QString::fromLatin1(wire::kDefaultCommPort);
+  std::uint32_t BaudRate = wire::kDefaultBaudRate;
+  std::uint32_t Bits = wire::kDefaultDataBits;
+  int StopBits = wire::kStopBits;  // the line always runs with one stop bit
+  int ReadInterval = wire::kReadIntervalMs;  // ms
   std::string CommsLogFileName = "temp";
   // The language of the messages of ours this component raises and reports
   // (a refused setting, a read failure); the window keeps it current.
@@ -63,8 +65,8 @@ class TComm32 : public QObject {
   std::size_t QueuedChunkCount() const;
 
  signals:
-  // One chunk of 1..2048 bytes; chunk.constData()[chunk.size()] is 0.
-  // Emitted on the thread that owns this object.
+  // One chunk of 1..wire::kMaxChunk bytes; chunk.constData()[chunk.size()] is
+  // 0. Emitted on the thread that owns this object.
   void OnReceiveData(TComm32* sender, const QByteArray& chunk);
   // Reading failed during a run (device gone, driver error): the port's
   // name and the system's reason. The reader has stopped.

@@ -7,8 +7,6 @@ namespace decoder {
 
 namespace {
 
-constexpr std::size_t kGroupSize = 9;  // eight cell bytes, one unused byte
-constexpr std::size_t kCellSize = 8;
 constexpr std::uint8_t kStartMarkFrom = 30;
 constexpr std::uint8_t kStopMarkFrom = 40;
 constexpr std::uint8_t kAbsent = 255;
@@ -56,7 +54,8 @@ void ReportDecoder::LogMemoryDump(const std::uint8_t* buffer,
   // p counts the bytes taken so far; byte 1 is the '3'. A group whose eight
   // cell bytes are not all in the chunk writes nothing: no byte past the
   // chunk is ever read.
-  for (std::size_t p = 1; p + kCellSize <= length; p += kGroupSize) {
+  for (std::size_t p = 1; p + wire::kDumpCellBytes <= length;
+       p += wire::kDumpGroupBytes) {
     const std::uint8_t* cell = buffer + p;
     const std::uint8_t year = cell[0], month = cell[1], day = cell[2];
 

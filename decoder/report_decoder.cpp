@@ -13,7 +13,7 @@ void ReportDecoder::ReceiveData(const std::uint8_t* buffer,
   const std::uint8_t b3 = length > 2 ? buffer[2] : 0;
 
   host_.TraceChunkEntry(b1, b2, b3);
-  if (b1 == kMemoryDumpReport) {
+  if (b1 == wire::kMemoryDumpReport) {
     LogMemoryDump(buffer, length);
     return;
   }

@@ -6,22 +6,16 @@
 #include <string>
 
 #include "decoder/decoder_host.h"
+#include "wire/contract.h"
 
 namespace decoder {
-
-inline constexpr std::uint8_t kMemoryDumpReport = '3';
-inline constexpr std::uint8_t kControlStartReport = '0';
-inline constexpr std::uint8_t kInputChangeReport = '1';
-inline constexpr std::uint8_t kControlStopReport = '2';
-
-// The largest chunk the serial component hands over.
-inline constexpr std::size_t kMaxChunk = 2048;
 
 class ReportDecoder {
  public:
   explicit ReportDecoder(DecoderHost& host) : host_(host) {}
 
-  // One chunk of 1..2048 bytes is one report. Never reads past `length`.
+  // One chunk of 1..wire::kMaxChunk bytes is one report. Never reads past
+  // `length`.
   void ReceiveData(const std::uint8_t* buffer, std::size_t length);
 
   // Fills InputState from the two state bytes: a clear bit is state 1.

@@ -16,13 +16,13 @@ void ReportDecoder::LogStatusReport(std::uint8_t kind,
   const i18n::StateWords& words = i18n::StateWord[language];
 
   switch (kind) {
-    case kControlStartReport:
+    case wire::kControlStartReport:
       AppendListing(words, i18n::StartHeaderSuffix[host_.CurrentLanguage()],
                     states);
       reported_input_state_ = states;
       host_.OnStatusReport(kind, states);
       break;
-    case kInputChangeReport:
+    case wire::kInputChangeReport:
       for (int i = 0; i < i18n::kInputCount; ++i) {
         if (states[i] == reported_input_state_[i]) continue;
         reported_input_state_[i] = states[i];
@@ -38,7 +38,7 @@ void ReportDecoder::LogStatusReport(std::uint8_t kind,
       host_.TraceInputStates(states);
       host_.OnStatusReport(kind, states);
       break;
-    case kControlStopReport:
+    case wire::kControlStopReport:
       AppendListing(words, i18n::StopHeaderSuffix[host_.CurrentLanguage()],
                     states);
       reported_input_state_.fill(0);

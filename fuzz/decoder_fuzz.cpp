@@ -28,6 +28,7 @@
 #include "decoder/report_decoder.h"
 #include "diag/trace_lines.h"
 #include "i18n/texts.h"
+#include "wire/contract.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ void CheckChunk(const Host& host, const decoder::ReportDecoder& d,
 
   const std::size_t n = host.lines.size();
   const std::uint8_t kind = chunk[0];
-  if (kind == decoder::kMemoryDumpReport) {
+  if (kind == wire::kMemoryDumpReport) {
     if (host.trace.size() != 2) Fail("dump trace is not two lines", "");
     const std::size_t cells = length / 9;
     const std::size_t header =
@@ -191,12 +192,11 @@ void CheckChunk(const Host& host, const decoder::ReportDecoder& d,
     }
     return;
   }
-  const bool change = kind == decoder::kInputChangeReport;
+  const bool change = kind == wire::kInputChangeReport;
   if (host.trace.size() != (change ? 5u : 4u)) {
     Fail("status report traces a wrong number of lines", "");
   }
-  if (kind == decoder::kControlStartReport ||
-      kind == decoder::kControlStopReport) {
+  if (kind == wire::kControlStartReport || kind == wire::kControlStopReport) {
     if (n != 19) Fail("listing is not 19 lines", "");
     if (host.lines.front() != i18n::SeparatorLine ||
         host.lines.back() != i18n::SeparatorLine) {
@@ -207,11 +207,11 @@ void CheckChunk(const Host& host, const decoder::ReportDecoder& d,
   } else if (n != 0) {
     Fail("report of no kind writes lines", host.lines.front());
   }
-  if (kind == decoder::kControlStopReport) {
+  if (kind == wire::kControlStopReport) {
     for (int s : d.ReportedInputState()) {
       if (s != 0) Fail("stop report leaves a reported state 1", "");
     }
-  } else if ((kind == decoder::kControlStartReport || change) &&
+  } else if ((kind == wire::kControlStartReport || change) &&
              d.ReportedInputState() != d.InputState()) {
     Fail("reported states differ from the decoded ones", "");
   }
@@ -238,7 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       case 1: {
         const unsigned high = in.Byte();
         const unsigned value = high << 8 | in.Byte();
-        const std::string_view bytes = in.Take(1 + value % decoder::kMaxChunk);
+        const std::string_view bytes = in.Take(1 + value % wire::kMaxChunk);
         if (bytes.empty()) break;
         // A block of exactly the chunk's length: a read past it is caught.
         std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[bytes.size()]);

@@ -78,7 +78,10 @@ std::string LogFileName(std::string_view dateText, const std::tm& moment,
   std::snprintf(time, sizeof time, ".%02d.%02d.%02d", moment.tm_hour,
                 moment.tm_min, moment.tm_sec);
   name += time;
-  if (copy > 1) name += "-" + std::to_string(copy);
+  if (copy > 1) {
+    name += '-';
+    name += std::to_string(copy);
+  }
   name += ".txt";
   return name;
 }

@@ -12,6 +12,11 @@ namespace relaysim {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// The report kinds as the device sends them. The monitor's side has its own
+// (wire/contract.h); this copy stays separate on purpose, so that the tests
+// that feed the monitor with these reports check it against the device's
+// reading of the format, not against its own.
+
 inline constexpr std::uint8_t kControlStart = '0';
 inline constexpr std::uint8_t kInputChange = '1';
 inline constexpr std::uint8_t kControlStop = '2';

@@ -26,6 +26,7 @@
 #include "ioerror/io_error.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
+#include "wire/contract.h"
 
 namespace {
 
@@ -101,7 +102,9 @@ TEST_F(Comm32Test, TwoReportsWrittenTogetherAreOneChunk) {
 TEST_F(Comm32Test, APauseLongerThanTheReadIntervalSplitsAReport) {
   port_.OpenPort();
   pty_.Write(std::string_view("1\x05", 2));
-  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  // A pause well beyond the read interval, on the sending side.
+  std::this_thread::sleep_for(
+      std::chrono::milliseconds(2 * wire::kReadIntervalMs + 10));
   pty_.Write(std::string_view("\x07", 1));
   ASSERT_TRUE(WaitForChunks(2));
   EXPECT_EQ(Chunks()[0], Bytes(std::string_view("1\x05", 2)));

@@ -10,6 +10,7 @@
 #include "tests/decoder/language_texts.h"
 #include "tests/support/chunk.h"
 #include "tests/support/fake_host.h"
+#include "wire/contract.h"
 
 namespace {
 
@@ -282,11 +283,11 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PartialCell,
 
 TEST_F(DumpTest, LargestChunkHolds227Cells) {
   Bytes chunk{'3'};
-  while (chunk.size() < decoder::kMaxChunk) {
+  while (chunk.size() < wire::kMaxChunk) {
     Bytes group = WithNinth(kCell, '3');
     chunk.insert(chunk.end(), group.begin(), group.end());
   }
-  chunk.resize(decoder::kMaxChunk);  // ends inside cell 228
+  chunk.resize(wire::kMaxChunk);  // ends inside cell 228
   Feed(d, chunk);
   EXPECT_EQ(Take(), Report(kLatvian, Lines(227, kCellLine)));
 }

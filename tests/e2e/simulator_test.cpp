@@ -10,6 +10,7 @@
 #include "comm32/tcomm32.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
+#include "wire/contract.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ TEST_F(Simulator, ABurstArrivesWholeAndInOrder) {
       10000));
   relaysim::Bytes all, expected;
   for (const auto& c : Chunks()) {
-    EXPECT_LE(c.size(), 2048u);
+    EXPECT_LE(c.size(), wire::kMaxChunk);
     all.insert(all.end(), c.begin(), c.end());
   }
   for (std::uint32_t n = 0; n < 1500; ++n) {

@@ -141,6 +141,9 @@ void TForm1::CreateControls() {
   CheckBox1 =
       Make<QCheckBox>(GroupBox1, "CheckBox1", 8, 192, 113, 17, Q(lv.checkBox1));
   CheckBox1->setChecked(true);
+  CheckBox2 = Make<QCheckBox>(GroupBox1, "CheckBox2", 8, 216, 117, 17,
+                              Q(i18n::ReconnectCaption[i18n::lgLatvian]));
+  CheckBox2->setChecked(true);
   // Fields take text of any length (QLineEdit stops at 32767 by default).
   for (QLineEdit* edit : findChildren<QLineEdit*>()) {
     edit->setMaxLength(std::numeric_limits<int>::max());
@@ -194,10 +197,10 @@ void TForm1::CreateControls() {
       RelayEdits[1],  RelayEdits[2],  RelayEdits[3],  RelayEdits[4],
       RelayEdits[5],  RelayEdits[6],  RelayEdits[7],  Button3,
       Edit9,          Edit10,         Edit11,         Edit12,
-      CheckBox1,      RelayEdits[8],  RelayEdits[9],  RelayEdits[10],
-      RelayEdits[11], RelayEdits[12], RelayEdits[13], RelayEdits[14],
-      RelayEdits[15], RadioButton1,   RadioButton2,   RadioButton3,
-      Memo2,          Button4};
+      CheckBox1,      CheckBox2,      RelayEdits[8],  RelayEdits[9],
+      RelayEdits[10], RelayEdits[11], RelayEdits[12], RelayEdits[13],
+      RelayEdits[14], RelayEdits[15], RadioButton1,   RadioButton2,
+      RadioButton3,   Memo2,          Button4};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
     setTabOrder(order[i], order[i + 1]);
   }
@@ -272,6 +275,7 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
       }
     }
   } show{*this};
+  lineWatch_.DataArrived();
   decoder_.ReceiveData(buffer, length);
 }
 
@@ -346,8 +350,7 @@ void TForm1::RadioButton3Click() { ApplyLanguage(i18n::lgEnglish); }
 
 void TForm1::ApplyLanguage(i18n::Language language) {
   Comm321->MessageLanguage = language;
-  Label1->setText(Q(Button1->isVisibleTo(this) ? i18n::StartPrompt[language]
-                                               : i18n::StopPrompt[language]));
+  Label1->setText(Prompt(language));
   Label1->adjustSize();
   const i18n::Captions& c = i18n::CaptionTable[language];
   Label2->setText(Q(c.label2));
@@ -364,5 +367,6 @@ void TForm1::ApplyLanguage(i18n::Language language) {
     label->adjustSize();
   }
   CheckBox1->setText(Q(c.checkBox1));
+  CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
   states_->SetLanguage(language);
 }

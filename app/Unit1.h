@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "app/platform_text.h"
+#include "app/reconnect.h"
 #include "decoder/decoder_host.h"
 #include "decoder/report_decoder.h"
 
 class QButtonGroup;
 class QCheckBox;
 class QCloseEvent;
+class QShowEvent;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -30,7 +32,8 @@ class TComm32;
 
 struct WindowOptions {
   std::filesystem::path logDirectory = DefaultLogDirectory();
-  QString portPreset;  // presets Edit9 when not empty (--port)
+  QString portPreset;          // presets Edit9 when not empty (--port)
+  bool startAtLaunch = false;  // presses Start COM once shown (--start)
 };
 
 class TForm1 : public QWidget, public decoder::DecoderHost {
@@ -59,6 +62,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QLabel* Label14;
   QLineEdit* Edit12;
   QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;  // reconnect: a run waits for a lost line
   QGroupBox* RadioGroup1;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
@@ -78,9 +82,15 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void RadioButton3Click();
   void Timer1Timer();
   void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t length);
-  // The reader failed during a run: shown at once, and the run ends as by
-  // Stop COM.
-  void Comm321ReadFailed(const QString& message);
+  // The reader failed during a run. With CheckBox2 ticked the run waits for
+  // the line (ReconnectTimer tries the port); otherwise the failure is shown
+  // at once and the run ends as by Stop COM.
+  void Comm321ReadFailed(const QString& message, const QString& reason);
+  // ReconnectTimer's tick: opens the waiting run's port again.
+  void RetryLine();
+  // Start COM at launch: a port not there yet is waited for, as a lost line.
+  void StartAtLaunch();
+  bool WaitingForLine() const { return lineWatch_.Waiting(); }
   // Saves the unsaved lines with the run still going; once saved, ends the
   // run and saves what arrived meanwhile. Returns false when a save failed
   // and the operator chose to stay: the window stays open and a run goes on.
@@ -117,12 +127,16 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateControls();
   void WireEvents();
   void WireMonitoring();
+  void StartRun(bool waitForPort);
   void EndRun();  // Stop COM without its save
+  void LoseLine(const QString& reason);
+  QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
@@ -142,5 +156,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
   bool traceAppended_ = false;  // the chunk at hand gave trace lines
+  reconnect::LineWatch lineWatch_;
+  QTimer* reconnectTimer_ = nullptr;
+  bool shown_ = false;
   StatesDisplay* states_ = nullptr;
 };

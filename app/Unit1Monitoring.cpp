@@ -1,10 +1,12 @@
 // Starting and ending a monitoring run, and closing the window.
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <exception>
+#include <optional>
 
 #include "app/Unit1.h"
 #include "app/auto_save_period.h"
@@ -27,12 +29,19 @@ std::int32_t FieldInteger(const QLineEdit* edit) {
 
 void TForm1::WireMonitoring() {
   connect(Comm321, &TComm32::OnReadFailed, this,
-          [this](const QString& message) {
-            RunGuarded([&] { Comm321ReadFailed(message); });
+          [this](const QString& message, const QString& reason) {
+            RunGuarded([&] { Comm321ReadFailed(message, reason); });
           });
+  reconnectTimer_ = new QTimer(this);
+  reconnectTimer_->setObjectName(QStringLiteral("ReconnectTimer"));
+  reconnectTimer_->setInterval(reconnect::kRetryInterval);
+  connect(reconnectTimer_, &QTimer::timeout, this,
+          [this] { RunGuarded([&] { RetryLine(); }); });
 }
 
-void TForm1::Button1Click() {
+void TForm1::Button1Click() { StartRun(false); }
+
+void TForm1::StartRun(bool waitForPort) {
   decoder_.ResetDecoderState();
   Comm321->CommPort = QStringLiteral("COM") + Edit9->text();
   Comm321->BaudRate = static_cast<std::uint32_t>(FieldInteger(Edit10));
@@ -42,7 +51,16 @@ void TForm1::Button1Click() {
   const int periodMs = AutoSavePeriodMs(FieldInteger(Edit12), Language());
 
   Comm321->MessageLanguage = Language();
-  Comm321->OpenPort();
+  std::optional<QString> missing;  // the port is waited for
+  try {
+    Comm321->OpenPort();
+  } catch (const ECommsError& e) {
+    if (!waitForPort || !CheckBox2->isChecked() ||
+        std::string_view(e.what()) != i18n::PortOpenErrorText) {
+      throw;
+    }
+    missing = QString::fromUtf8(e.what());
+  }
   try {
     Timer1->setInterval(periodMs);
     if (periodMs > 0) Timer1->start();  // 0: a run without auto-save
@@ -63,9 +81,13 @@ void TForm1::Button1Click() {
     Comm321->ClosePort();
     throw;
   }
+  lineWatch_.RunStarted();
+  if (missing) LoseLine(*missing);
 }
 
 void TForm1::EndRun() {
+  reconnectTimer_->stop();
+  lineWatch_.RunEnded();
   Comm321->ClosePort();
   states_->RunStopped();
   Button1->show();
@@ -80,8 +102,15 @@ void TForm1::Button2Click() {
   SaveLog();
 }
 
-void TForm1::Comm321ReadFailed(const QString& message) {
+void TForm1::Comm321ReadFailed(const QString& message, const QString& reason) {
   if (!Comm321->IsOpen()) return;
+  if (CheckBox2->isChecked()) {
+    // Nobody may be there to press OK: the run goes on without its line.
+    Comm321->ClosePort();
+    Comm321->DeliverQueuedChunks();
+    LoseLine(reason);
+    return;
+  }
   // The run ends and the log is on disk before the box is shown: nobody may
   // be there to press OK for hours. What the reader had queued is saved too.
   EndRun();
@@ -101,7 +130,7 @@ bool TForm1::FormClose() {
   // leave the window as it was, still reading the device.
   Comm321->DeliverQueuedChunks();
   if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
-  if (Comm321->IsOpen()) {
+  if (Comm321->IsOpen() || lineWatch_.Waiting()) {
     // What came between that save and the end of the run is saved too.
     EndRun();
     Comm321->DeliverQueuedChunks();

@@ -19,6 +19,13 @@ CommandLine::CommandLine(const QStringList& arguments)
             QStringLiteral(
                 "Presets the port field (e.g. 3, ttyUSB0 or /dev/pts/4)."),
             QStringLiteral("TEXT")),
+      start_(QStringLiteral("start"),
+             QStringLiteral("Presses Start COM once the window is shown; with "
+                            "reconnect ticked, a port that is not there yet "
+                            "is waited for.")),
+      defaults_(QStringLiteral("defaults"),
+                QStringLiteral("Starts with the designer's settings instead "
+                               "of the remembered ones.")),
       arguments_(arguments) {
   parser_.addOption(help_);
   parser_.addOption(helpAll_);
@@ -46,9 +53,13 @@ void CommandLine::AddProgramOptions(QCommandLineParser& parser) const {
       QStringLiteral("Shows the reports of a relay control device on a "
                      "serial line as dated log lines."));
   parser.addOption(port_);
+  parser.addOption(start_);
+  parser.addOption(defaults_);
 }
 
 QString CommandLine::port() const { return parser_.value(port_); }
+bool CommandLine::start() const { return parser_.isSet(start_); }
+bool CommandLine::defaults() const { return parser_.isSet(defaults_); }
 
 QString CommandLine::Output() const {
   switch (action_) {

@@ -29,7 +29,10 @@ class CommandLine {
   explicit CommandLine(const QStringList& arguments);
 
   Action action() const { return action_; }
-  QString port() const;  // --port TEXT, empty when not given
+  QString port() const;   // --port TEXT, empty when not given
+  bool start() const;     // --start: Start COM once the window is shown
+  bool defaults() const;  // --defaults: the designer's values, not the
+                          // remembered ones
 
   // What PrintVersion, PrintHelp and UsageError print (for an error: the
   // error, then the usage). Names the program as the application object
@@ -47,6 +50,8 @@ class CommandLine {
   QCommandLineOption helpAll_;
   QCommandLineOption version_;
   QCommandLineOption port_;
+  QCommandLineOption start_;
+  QCommandLineOption defaults_;
   QStringList arguments_;
   QCommandLineParser parser_;
   Action action_ = Action::Run;

@@ -43,6 +43,7 @@ int main(int argc, char* argv[]) {
 
   WindowOptions options;
   options.portPreset = line.port();
+  options.startAtLaunch = line.start();
   TForm1 form(options);
   form.show();
   return QApplication::exec();

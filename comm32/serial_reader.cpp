@@ -5,6 +5,7 @@
 
 #include "comm32/hang_up.h"
 #include "comm32/kept_line_flags.h"
+#include "comm32/port_lock.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
 #include "i18n/texts.h"
@@ -35,6 +36,13 @@ std::string SerialReader::Open() {
   port_->setPortName(QString::fromStdString(settings_.systemName));
   if (!port_->open(QIODevice::ReadWrite)) {
     Note("Open failed: " + port_->errorString().toStdString());
+    ClosePortObject();
+    return std::string(i18n::PortOpenErrorText);
+  }
+  // Qt's lock file goes by the name opened and root passes TIOCEXCL; the
+  // lock on the device itself holds for every name of it and every user.
+  if (!LockPortExclusively(port_->handle())) {
+    Note("Open failed: the port is locked by another program");
     ClosePortObject();
     return std::string(i18n::PortOpenErrorText);
   }

@@ -63,9 +63,10 @@ void TComm32::OpenPort() {
             const std::string why =
                 hungUp ? std::string(i18n::LineHungUpText[MessageLanguage])
                        : reason.toStdString();
-            emit OnReadFailed(QString::fromStdString(
-                i18n::FormatText(i18n::PortReadFailedFormat[MessageLanguage],
-                                 {CommPort.toStdString(), why})));
+            emit OnReadFailed(QString::fromStdString(i18n::FormatText(
+                                  i18n::PortReadFailedFormat[MessageLanguage],
+                                  {CommPort.toStdString(), why})),
+                              QString::fromStdString(why));
           });
   thread_->start();
   if (!thread_->isRunning()) {

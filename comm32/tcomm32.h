@@ -68,9 +68,11 @@ class TComm32 : public QObject {
   // One chunk of 1..wire::kMaxChunk bytes; chunk.constData()[chunk.size()] is
   // 0. Emitted on the thread that owns this object.
   void OnReceiveData(TComm32* sender, const QByteArray& chunk);
-  // Reading failed during a run (device gone, driver error): the port's
-  // name and the system's reason. The reader has stopped.
-  void OnReadFailed(const QString& message);
+  // Reading failed during a run (device gone, driver error): the message
+  // names the port and gives the reason, which `reason` holds alone (ours in
+  // MessageLanguage, or the system's).
+  // The reader has stopped.
+  void OnReadFailed(const QString& message, const QString& reason);
 
  private:
   void Note(const std::string& text);

@@ -187,6 +187,27 @@ inline constexpr PerLanguage<Text> AutoSavePeriodRangeFormat = {
     "The auto-save period %s s is out of range (0 to %s s)",
 };
 
+// --- Reconnect -------------------------------------------------------------
+
+// The check box under CheckBox1: the run waits for a lost line to come back.
+inline constexpr PerLanguage<Text> ReconnectCaption = {
+    "Atjaunot sakarus", "Переподключать", "Reconnect"};
+// Label1 while a run waits for its line.
+inline constexpr PerLanguage<Text> WaitingPrompt = {
+    "Gaida sakarus ar ierīci...", "Ожидание связи с устройством...",
+    "Waiting for the line to the device..."};
+// The two log lines: the word, DateText, " ", TimeText, " ", then the
+// details: the port's name and the reason, or the port's name and how long
+// the line was away (hours:minutes:seconds).
+inline constexpr PerLanguage<Text> LineLostWord = {
+    " SAKARI ZUDUŠI ", " СВЯЗЬ ПОТЕРЯНА ", " LINE LOST "};
+inline constexpr PerLanguage<Text> LineLostDetailFormat = {"%s: %s", "%s: %s",
+                                                           "%s: %s"};
+inline constexpr PerLanguage<Text> LineBackWord = {
+    " SAKARI ATJAUNOTI ", " СВЯЗЬ ВОССТАНОВЛЕНА ", " LINE BACK "};
+inline constexpr PerLanguage<Text> LineBackDetailFormat = {
+    "%s, pārtraukums %s", "%s, перерыв %s", "%s, away for %s"};
+
 // Closing the window when the last lines could not be saved; %s is the
 // reason. The answer Yes closes without saving, No keeps the window open.
 inline constexpr PerLanguage<Text> CloseUnsavedQuestion = {

@@ -149,11 +149,11 @@ TEST_F(WindowAtStart, WindowStateAndComponents) {
 
 TEST_F(WindowAtStart, TabVisitsTheControlsInTheirOrder) {
   const char* order[] = {
-      "Button1",      "Memo1",  "Edit1",  "Edit2",     "Edit3",   "Edit4",
-      "Edit5",        "Edit6",  "Edit7",  "Edit8",     "Button3", "Edit9",
-      "Edit10",       "Edit11", "Edit12", "CheckBox1", "Edit13",  "Edit14",
-      "Edit15",       "Edit16", "Edit17", "Edit18",    "Edit19",  "Edit20",
-      "RadioButton1", "Button4"};
+      "Button1", "Memo1",        "Edit1",  "Edit2",     "Edit3",     "Edit4",
+      "Edit5",   "Edit6",        "Edit7",  "Edit8",     "Button3",   "Edit9",
+      "Edit10",  "Edit11",       "Edit12", "CheckBox1", "CheckBox2", "Edit13",
+      "Edit14",  "Edit15",       "Edit16", "Edit17",    "Edit18",    "Edit19",
+      "Edit20",  "RadioButton1", "Button4"};
   // Button2 and Memo2 are hidden, so Tab passes over them.
   form.activateWindow();
   form.Button1->setFocus();

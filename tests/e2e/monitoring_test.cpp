@@ -3,6 +3,7 @@
 // temporary log folder.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -473,6 +474,7 @@ TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
 }
 
 TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
+  form_->CheckBox2->setChecked(false);  // no reconnect
   StartCom();
   // Our own message follows the language of the moment, here English.
   form_->RadioButton3->click();

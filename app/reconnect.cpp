@@ -1,0 +1,69 @@
+#include "app/reconnect.h"
+
+#include "i18n/format.h"
+
+namespace reconnect {
+
+void LineWatch::RunStarted() {
+  running_ = true;
+  waiting_ = false;
+  newLines_ = true;  // the start line
+}
+
+void LineWatch::RunEnded() {
+  running_ = false;
+  waiting_ = false;
+}
+
+LineWatch::Loss LineWatch::LineLost(Clock::time_point now) {
+  if (!waiting_) lostAt_ = now;  // the line has been away since the first
+  waiting_ = true;
+  const Loss loss{newLines_};
+  newLines_ = false;
+  return loss;
+}
+
+Clock::duration LineWatch::LineBack(Clock::time_point now) {
+  waiting_ = false;
+  return now - lostAt_;
+}
+
+std::string AwayText(Clock::duration away) {
+  using namespace std::chrono;
+  const long long s =
+      away <= Clock::duration::zero() ? 0 : ceil<seconds>(away).count();
+  auto twoDigits = [](long long n) {
+    return (n < 10 ? "0" : "") + std::to_string(n);
+  };
+  return std::to_string(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" +
+         twoDigits(s % 60);
+}
+
+namespace {
+
+std::string DatedLine(std::string_view word, std::string_view date,
+                      std::string_view time, const std::string& details) {
+  std::string line(word);
+  line.append(date).append(" ").append(time).append(" ").append(details);
+  return line;
+}
+
+}  // namespace
+
+std::string LineLostLine(i18n::Language language, std::string_view date,
+                         std::string_view time, std::string_view port,
+                         std::string_view reason) {
+  return DatedLine(
+      i18n::LineLostWord[language], date, time,
+      i18n::FormatText(i18n::LineLostDetailFormat[language], {port, reason}));
+}
+
+std::string LineBackLine(i18n::Language language, std::string_view date,
+                         std::string_view time, std::string_view port,
+                         Clock::duration away) {
+  return DatedLine(i18n::LineBackWord[language], date, time,
+                   i18n::FormatText(i18n::LineBackDetailFormat[language],
+                                    {port, AwayText(away)}));
+}
+
+}  // namespace reconnect

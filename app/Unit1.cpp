@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "app/error_display.h"
+#include "app/log_journal.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
 #include "app/states_display.h"
@@ -100,6 +101,10 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   WireEvents();
   WireMonitoring();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
+  if (!options_.journalFolder.empty()) {
+    journal_ = std::make_unique<LogJournal>(options_.journalFolder,
+                                            [this] { return Language(); });
+  }
 }
 
 TForm1::~TForm1() = default;
@@ -269,6 +274,7 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
     TForm1& form;
     ~ShowLines() {
       form.Memo1->LinesAppended();
+      form.JournalChunkDone();
       if (form.traceAppended_) {
         form.Memo2->LinesAppended();
         form.traceAppended_ = false;
@@ -281,6 +287,7 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
 
 void TForm1::AppendLogLine(std::string_view line) {
   Memo1->AppendLine(line);
+  if (journal_) journal_->Add(line);
   unsavedLines_ = true;
 }
 

@@ -26,6 +26,7 @@ class QPushButton;
 class QRadioButton;
 class QStyle;
 class QTimer;
+class LogJournal;
 class LogView;
 class StatesDisplay;
 class TComm32;
@@ -34,6 +35,9 @@ struct WindowOptions {
   std::filesystem::path logDirectory = DefaultLogDirectory();
   QString portPreset;          // presets Edit9 when not empty (--port)
   bool startAtLaunch = false;  // presses Start COM once shown (--start)
+  // Where the journal of the log lines goes; empty: no journal (the
+  // program sets it, a window of a test writes none).
+  std::filesystem::path journalFolder;
 };
 
 class TForm1 : public QWidget, public decoder::DecoderHost {
@@ -103,6 +107,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
     return options_.logDirectory;
   }
   decoder::ReportDecoder& Decoder() { return decoder_; }
+  const LogJournal* Journal() const { return journal_.get(); }
   // The lamps and the timeline window.
   StatesDisplay* States() const { return states_; }
 
@@ -140,6 +145,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
+  void JournalChunkDone();  // the chunk's lines go to the journal
+  std::string JournalCloseNote() const;
   // SaveLog for closing; when it fails, asks. False: the operator stays.
   // "Close" ends a run that is still going.
   bool SaveBeforeClosing();
@@ -159,5 +166,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   reconnect::LineWatch lineWatch_;
   QTimer* reconnectTimer_ = nullptr;
   bool shown_ = false;
+  std::unique_ptr<LogJournal> journal_;  // null without a journal folder
   StatesDisplay* states_ = nullptr;
 };

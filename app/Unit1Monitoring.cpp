@@ -69,6 +69,7 @@ void TForm1::StartRun(bool waitForPort) {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
+    JournalChunkDone();
     states_->RunStarted();
 
     Button1->hide();
@@ -156,8 +157,10 @@ bool TForm1::SaveBeforeClosing() {
 
 bool TForm1::AskToCloseUnsaved(const std::string& reason) {
   return AskCloseWithoutSaving(
-      QString::fromStdString(i18n::FormatText(
-          i18n::CloseUnsavedQuestion[Language()], {WithFullStop(reason)})),
+      QString::fromStdString(
+          i18n::FormatText(i18n::CloseUnsavedQuestion[Language()],
+                           {WithFullStop(reason)}) +
+          JournalCloseNote()),
       Language());
 }
 

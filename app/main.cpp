@@ -1,8 +1,14 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "app/Unit1.h"
+#include "app/closing_signals.h"
 #include "app/command_line.h"
+#include "app/error_display.h"
+#include "app/journal_folder.h"
+#include "app/journal_start.h"
+#include "app/unattended_close.h"
 
 namespace {
 
@@ -41,10 +47,23 @@ int main(int argc, char* argv[]) {
   const CommandLine line(QCoreApplication::arguments());
   if (line.action() != CommandLine::Action::Run) return line.Print();
 
+  // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop.
+  ClosingSignals closing;
+
   WindowOptions options;
   options.portPreset = line.port();
+  options.journalFolder = JournalFolder();
   options.startAtLaunch = line.start();
   TForm1 form(options);
+  CloseOnSignalsAndSessionEnd(form, closing);
   form.show();
+  // Once the window is there: the lines of earlier runs that ended without
+  // saving.
+  QTimer::singleShot(0, &form, [&form, folder = options.journalFolder] {
+    RunGuarded([&] {
+      RecoverEarlierRuns(folder, form.LogDirectory(), form.Language(),
+                         ClockTextNow());
+    });
+  });
   return QApplication::exec();
 }

@@ -32,10 +32,10 @@ TEST(TraceFile, EmptiesTheFileAndStampsEachLineWithTheTimeOfDay) {
     trace.Line("Closed");
   }
   const std::string text = ReadFile(path);
-  // One "\n" per line on every platform, as the lines were written.
+  // Each line ends as text lines end on the platform: CR LF on Windows.
   const std::regex lines(
-      "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} Opening COM1 \\(COM1\\)\\n"
-      "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} Closed\\n");
+      "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} Opening COM1 \\(COM1\\)\\r?\\n"
+      "\\d\\d:\\d\\d:\\d\\d\\.\\d{3} Closed\\r?\\n");
   EXPECT_TRUE(std::regex_match(text, lines)) << text;
 }
 

@@ -100,6 +100,7 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   CreateControls();
   WireEvents();
   WireMonitoring();
+  RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
   if (!options_.journalFolder.empty()) {
     journal_ = std::make_unique<LogJournal>(options_.journalFolder,

@@ -12,6 +12,7 @@
 
 #include "app/platform_text.h"
 #include "app/reconnect.h"
+#include "app/remembered_settings.h"
 #include "decoder/decoder_host.h"
 #include "decoder/report_decoder.h"
 
@@ -35,6 +36,10 @@ struct WindowOptions {
   std::filesystem::path logDirectory = DefaultLogDirectory();
   QString portPreset;          // presets Edit9 when not empty (--port)
   bool startAtLaunch = false;  // presses Start COM once shown (--start)
+  // The remembered settings' file; empty: nothing is read or written (the
+  // program sets it, a test may give one in its own folder).
+  QString settingsFile;
+  bool useDefaults = false;  // --defaults: the file is not read, only written
   // Where the journal of the log lines goes; empty: no journal (the
   // program sets it, a window of a test writes none).
   std::filesystem::path journalFolder;
@@ -95,6 +100,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   // Start COM at launch: a port not there yet is waited for, as a lost line.
   void StartAtLaunch();
   bool WaitingForLine() const { return lineWatch_.Waiting(); }
+  // The settings the controls hold, as they are remembered.
+  WindowSettings CurrentSettings() const;
   // Saves the unsaved lines with the run still going; once saved, ends the
   // run and saves what arrived meanwhile. Returns false when a save failed
   // and the operator chose to stay: the window stays open and a run goes on.
@@ -139,6 +146,9 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void WireEvents();
   void WireMonitoring();
   void StartRun(bool waitForPort);
+  void ApplySettings(const WindowSettings& settings);
+  void RestoreSettings();
+  void RememberSettings();
   void EndRun();  // Stop COM without its save
   void LoseLine(const QString& reason);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
@@ -147,9 +157,11 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
   void JournalChunkDone();  // the chunk's lines go to the journal
   std::string JournalCloseNote() const;
-  // SaveLog for closing; when it fails, asks. False: the operator stays.
-  // "Close" ends a run that is still going.
-  bool SaveBeforeClosing();
+  // SaveLog for closing; when it fails, asks: stay, or close unsaved, which
+  // ends a run that is still going.
+  enum class ClosingSave { kSaved, kStay, kClose };
+  ClosingSave SaveBeforeClosing();
+  bool RunGoing() const;  // the port is open, or the run waits for its line
   // The one place that asks whether to close with lines unsaved.
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.
@@ -166,6 +178,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   reconnect::LineWatch lineWatch_;
   QTimer* reconnectTimer_ = nullptr;
   bool shown_ = false;
+  std::string settingsProblem_;          // shown once the window is
   std::unique_ptr<LogJournal> journal_;  // null without a journal folder
   StatesDisplay* states_ = nullptr;
 };

@@ -83,6 +83,7 @@ void TForm1::StartRun(bool waitForPort) {
     throw;
   }
   lineWatch_.RunStarted();
+  RememberSettings();
   if (missing) LoseLine(*missing);
 }
 
@@ -127,31 +128,43 @@ void TForm1::Comm321ReadFailed(const QString& message, const QString& reason) {
 }
 
 bool TForm1::FormClose() {
+  RememberSettings();
   // The run goes on while the lines are saved: a failed save must be able to
   // leave the window as it was, still reading the device.
   Comm321->DeliverQueuedChunks();
-  if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
-  if (Comm321->IsOpen() || lineWatch_.Waiting()) {
+  if (HasUnsavedLines()) {
+    const ClosingSave first = SaveBeforeClosing();
+    if (first != ClosingSave::kSaved) return first == ClosingSave::kClose;
+  }
+  if (RunGoing()) {
     // What came between that save and the end of the run is saved too.
     EndRun();
     Comm321->DeliverQueuedChunks();
-    if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
+    if (HasUnsavedLines() && SaveBeforeClosing() == ClosingSave::kStay) {
+      return false;
+    }
   }
   Timer1->stop();
   return true;
 }
 
-bool TForm1::SaveBeforeClosing() {
+bool TForm1::RunGoing() const {
+  return Comm321->IsOpen() || lineWatch_.Waiting();
+}
+
+TForm1::ClosingSave TForm1::SaveBeforeClosing() {
   try {
     SaveLog();
-    return true;
+    return ClosingSave::kSaved;
   } catch (const std::exception& e) {
-    if (!AskToCloseUnsaved(e.what())) return false;  // stay: nothing changes
-    if (Comm321->IsOpen()) {
+    // Stay: nothing changes, a run goes on.
+    if (!AskToCloseUnsaved(e.what())) return ClosingSave::kStay;
+    if (RunGoing()) {
       EndRun();
       Comm321->DeliverQueuedChunks();
     }
-    return true;
+    Timer1->stop();
+    return ClosingSave::kClose;
   }
 }
 

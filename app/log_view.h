@@ -14,7 +14,9 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
+#include "app/log_caret.h"
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "logstore/log_lines.h"
@@ -52,7 +54,9 @@ class LogView : public QAbstractScrollArea {
   void SelectAll();
   void Copy() const;  // the selected text to the clipboard, if any
   QString SelectedText() const;
-  const LogSelection& Selection() const { return selection_; }
+  const LogSelection& Selection() const { return caret_.Selection(); }
+  // Selects from `anchor` to `cursor` (the caret) and shows the caret.
+  void Select(TextPos anchor, TextPos cursor);
 
   // Where the view stands; its line count may trail the store by one frame.
   const LogScroller& Scroller() const { return scroller_; }
@@ -60,6 +64,10 @@ class LogView : public QAbstractScrollArea {
   int DisplayRowCount(int index);
   // The caret's rectangle at `pos`, in viewport coordinates.
   QRect CursorRect(TextPos pos);
+  // The place under a point of the viewport.
+  TextPos PosAt(QPoint point) { return HitTest(point); }
+  // The log lines in sight, at least partly: [first, end).
+  std::pair<int, int> LinesInSight();
   // The menu of a right click: Copy and Select All. The caller owns it.
   QMenu* CreateContextMenu();
 
@@ -95,13 +103,19 @@ class LogView : public QAbstractScrollArea {
   TextPos HitTest(QPoint point);
   RowPos RowOf(TextPos pos);
   TextPos EndOfText();
-  void SetCursor(TextPos pos, bool extend);
+  // Scrolls the caret into view and repaints.
+  void ShowCursor();
+  // Tell a screen reader, when one listens, that the caret or the selection
+  // moved, or that other lines came into sight.
+  void NotifyCaret();
+  void NotifyLinesInSight();
   bool MoveByKey(QKeyEvent* event);
+  class CaretLayout;  // the lines as laid out, for the caret's moves
   void AutoScroll();
 
   logstore::LogLines lines_;
   LogScroller scroller_;
-  LogSelection selection_;
+  LogCaret caret_;
   // Layouts of the lines lately in sight, by line index; dropped when the
   // width or the font changes.
   std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;

@@ -54,6 +54,8 @@ int main(int argc, char* argv[]) {
   options.portPreset = line.port();
   options.journalFolder = JournalFolder();
   options.startAtLaunch = line.start();
+  options.settingsFile = UserSettingsFile();
+  options.useDefaults = line.defaults();
   TForm1 form(options);
   CloseOnSignalsAndSessionEnd(form, closing);
   form.show();

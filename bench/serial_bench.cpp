@@ -1,12 +1,6 @@
 // Benchmark, the serial path. The window's serial component reads one end of a
 // pseudo-terminal; a thread of the benchmark writes the simulator's device
 // reports into the other end and notes when each report's last byte went.
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -14,7 +8,6 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -26,6 +19,7 @@
 #include "app/log_view.h"
 #include "bench/bench.h"
 #include "comm32/tcomm32.h"
+#include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 #include "wire/contract.h"
 
@@ -46,53 +40,6 @@ struct StreamHash {
     }
     bytes += size;
   }
-};
-
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-      throw std::runtime_error("no pseudo-terminal");
-    }
-    path_ = ptsname(master_);
-    termios t{};
-    if (tcgetattr(master_, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(master_, TCSANOW, &t);
-    }
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  const std::string& Path() const { return path_; }
-
-  // Writes what it can of `data` until all is written or `stop` is set;
-  // returns the bytes written.
-  std::size_t Write(const std::uint8_t* data, std::size_t size,
-                    const std::atomic<bool>& stop) {
-    std::size_t written = 0;
-    while (written < size) {
-      const ssize_t n = write(master_, data + written, size - written);
-      if (n > 0) {
-        written += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-      if (stop) break;
-      pollfd p{master_, POLLOUT, 0};
-      poll(&p, 1, 20);
-    }
-    return written;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
 };
 
 // A memory dump as large as a chunk: 227 cells in 2044 bytes.
@@ -157,10 +104,10 @@ void RunSerial(const Options& o, Report& report) {
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
 
-  std::unique_ptr<Pty> pty;
+  std::unique_ptr<PtyPair> pty;
   try {
-    pty = std::make_unique<Pty>();
-    form.Edit9->setText(QString::fromStdString(pty->Path()));
+    pty = std::make_unique<PtyPair>(PtyPair::Master::kNonBlocking);
+    form.Edit9->setText(QString::fromStdString(pty->SlavePath()));
     form.Button1Click();  // Start COM on "COM" + the pseudo-terminal's path
   } catch (const std::exception& e) {
     report.Note(std::string("the serial part could not start: ") + e.what());
@@ -193,7 +140,7 @@ void RunSerial(const Options& o, Report& report) {
       const auto until = Clock::now() + seconds;
       while (Clock::now() < until) {
         const relaysim::Bytes bytes = script.Next().report;
-        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
+        const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
         sent.Add(bytes.data(), n);
         if (n < bytes.size()) break;
       }
@@ -240,7 +187,7 @@ void RunSerial(const Options& o, Report& report) {
       for (int k = 0; Clock::now() < until; ++k) {
         const relaysim::Bytes bytes =
             k % 10 == 9 ? fullDump : script.Next().report;
-        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
+        const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
         sent.push_back({offset, offset + n, Clock::now()});
         offset += n;
         if (n < bytes.size()) break;
@@ -324,7 +271,7 @@ void RunSerial(const Options& o, Report& report) {
       const auto until = Clock::now() + seconds;
       while (Clock::now() < until) {
         const relaysim::Bytes bytes = script.Next().report;
-        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
+        const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
         sent.Add(bytes.data(), n);
         if (n < bytes.size()) break;
       }

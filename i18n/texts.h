@@ -208,6 +208,27 @@ inline constexpr PerLanguage<Text> LineBackWord = {
 inline constexpr PerLanguage<Text> LineBackDetailFormat = {
     "%s, pārtraukums %s", "%s, перерыв %s", "%s, away for %s"};
 
+// --- Remembered settings ---------------------------------------------------
+
+// The settings file could not be read at all; %s is its name.
+inline constexpr PerLanguage<Text> SettingsUnreadableFormat = {
+    "Saglabātos iestatījumus nevarēja nolasīt no %s; izmantoti sākotnējie "
+    "iestatījumi.",
+    "Не удалось прочитать сохранённые настройки из %s; взяты исходные "
+    "настройки.",
+    "The remembered settings could not be read from %s; the original "
+    "settings are used.",
+};
+// Some keys held values of the wrong kind; %s the file, %s the keys.
+inline constexpr PerLanguage<Text> SettingsBadKeysFormat = {
+    "Daži saglabātie iestatījumi failā %s ir nederīgi (%s); to vietā "
+    "izmantotas sākotnējās vērtības.",
+    "Некоторые сохранённые настройки в %s неверны (%s); для них взяты "
+    "исходные значения.",
+    "Some remembered settings in %s are not valid (%s); their original "
+    "values are used.",
+};
+
 // Closing the window when the last lines could not be saved; %s is the
 // reason. The answer Yes closes without saving, No keeps the window open.
 inline constexpr PerLanguage<Text> CloseUnsavedQuestion = {

@@ -24,6 +24,7 @@
 
 #include "i18n/texts.h"
 #include "ioerror/io_error.h"
+#include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 #include "wire/contract.h"
@@ -258,8 +259,7 @@ TEST_F(Comm32Test, TheTraceFileIsEmptiedAndHoldsEnglishLines) {
   std::ofstream("temp") << "left from an earlier run\n";
   port_.OpenPort();
   port_.ClosePort();
-  std::ifstream in("temp");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = ReadFile("temp");
   EXPECT_EQ(text.find("earlier run"), std::string::npos);
   EXPECT_NE(text.find("Opening COM" + pty_.SlavePath()), std::string::npos)
       << text;
@@ -291,6 +291,7 @@ struct OpenFailure {
   std::uint32_t bits;
   std::string (*message)(const std::string& commPort);
 };
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
 
 std::string Fixed(i18n::Text t) { return std::string(t); }
 
@@ -353,8 +354,7 @@ TEST_P(Comm32OpenFailure, RaisesItsMessageAndLeavesNothingOpen) {
   EXPECT_EQ(OpenError(), c.message(port_.CommPort.toStdString()));
   EXPECT_FALSE(port_.IsOpen());
   // The trace file was written and closed: it names what failed.
-  std::ifstream in("temp");
-  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  const std::string trace = ReadFile("temp");
   EXPECT_NE(trace.find("Closed"), std::string::npos) << trace;
 
   // Nothing stayed open: the right settings open at once.
@@ -484,8 +484,7 @@ TEST_P(Comm32Messages, FollowTheLanguageGiven) {
   EXPECT_EQ(failed.at(0).at(0).toString().toStdString(),
             prefix[2] + name + c.hungUp);
   port_.ClosePort();
-  std::ifstream in("temp");
-  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  const std::string trace = ReadFile("temp");
   EXPECT_NE(trace.find("Read failed: the line was hung up"), std::string::npos)
       << trace;
 }

@@ -1,6 +1,7 @@
 #include "timeline/run_timeline.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace timeline {
@@ -30,6 +31,9 @@ void RunTimeline::AddReport(Seconds at, StateBits states) {
   Run& run = runs_.back();
   // A report that changes nothing only carries the run on to its moment.
   if (run.end > run.first && samples_.back().states == states) return;
+  if (samples_.size() % kBlock == 0) blocks_.emplace_back();
+  blocks_.back().on |= states;
+  blocks_.back().off |= static_cast<StateBits>(~states);
   samples_.push_back({static_cast<std::uint32_t>(at - base_), states});
   run.end = samples_.size();
 }
@@ -52,6 +56,60 @@ std::optional<Seconds> RunTimeline::Latest() const {
 
 Seconds RunTimeline::EndOf(const Run& run, Seconds now) const {
   return run.open ? std::max(now, latest_) : run.stop;
+}
+
+std::size_t RunTimeline::FirstSampleFrom(const Run& run, Seconds from,
+                                         Seconds end) const {
+  // Sample i holds until the next one (the last until the run's end); these
+  // ends only grow, so the first one that reaches `from` is found by
+  // halving.
+  std::size_t lo = run.first, hi = run.end;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (SampleEnd(run, mid, end) < from) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+void RunTimeline::Summarise(double from, double secondsPerColumn, Seconds now,
+                            std::vector<ColumnSummary>& out) const {
+  if (runs_.empty()) return;
+  now = std::max(now, latest_);
+  ColumnMarker marker(from, secondsPerColumn, out);
+  const auto first = static_cast<Seconds>(std::floor(from));
+  const auto last = static_cast<Seconds>(
+      std::ceil(from + secondsPerColumn * static_cast<double>(out.size())));
+  auto run = std::lower_bound(
+      runs_.begin(), runs_.end(), first,
+      [&](const Run& r, Seconds t) { return EndOf(r, now) < t; });
+  for (; run != runs_.end() && run->start <= last; ++run) {
+    const Seconds end = EndOf(*run, now);
+    const Seconds firstReport =
+        run->end > run->first ? TimeOf(samples_[run->first]) : end;
+    if (firstReport > run->start) {
+      marker.Mark(Segment{run->start, firstReport, Segment::kUnknown, 0});
+    }
+    for (std::size_t i = FirstSampleFrom(*run, first, end); i < run->end;) {
+      const Seconds s = TimeOf(samples_[i]);
+      if (s > last) break;
+      if (i % kBlock == 0 && i + kBlock <= run->end) {
+        const Seconds blockEnd = SampleEnd(*run, i + kBlock - 1, end);
+        if (marker.OneColumn(s, blockEnd)) {
+          const Block& b = blocks_[i / kBlock];
+          marker.MarkStates(s, b.on, b.off);
+          i += kBlock;
+          continue;
+        }
+      }
+      marker.Mark(
+          {s, SampleEnd(*run, i, end), Segment::kStates, samples_[i].states});
+      ++i;
+    }
+  }
 }
 
 std::optional<std::pair<Seconds, Seconds>> RunTimeline::Extent(
@@ -86,25 +144,11 @@ void RunTimeline::ForEachSegment(
     if (firstReport > run.start && meets(run.start, firstReport)) {
       visit({run.start, firstReport, Segment::kUnknown, 0});
     }
-    // Sample i holds until the next one (the last until the run's end);
-    // these ends only grow, so the first one that reaches `from` is found
-    // by halving.
-    auto endAt = [&](std::size_t i) {
-      return i + 1 < run.end ? TimeOf(samples_[i + 1]) : end;
-    };
-    std::size_t lo = run.first, hi = run.end;
-    while (lo < hi) {
-      const std::size_t mid = lo + (hi - lo) / 2;
-      if (endAt(mid) < from) {
-        lo = mid + 1;
-      } else {
-        hi = mid;
-      }
-    }
+    const std::size_t lo = FirstSampleFrom(run, from, end);
     for (std::size_t i = lo; i < run.end; ++i) {
       const Seconds s = TimeOf(samples_[i]);
       if (s > to) break;
-      visit({s, endAt(i), Segment::kStates, samples_[i].states});
+      visit({s, SampleEnd(run, i, end), Segment::kStates, samples_[i].states});
     }
     const Seconds gapTo = std::next(it) != runs_.end() ? std::next(it)->start
                                                        : (run.open ? end : now);

@@ -34,6 +34,10 @@ class RunTimeline : public StatesOverTime {
   void ForEachSegment(
       Seconds from, Seconds to, Seconds now,
       const std::function<void(const Segment&)>& visit) const override;
+  // Takes a block of reports at once where it lies within one column: a
+  // week in view costs thousands of steps, not a step per report.
+  void Summarise(double from, double secondsPerColumn, Seconds now,
+                 std::vector<ColumnSummary>& out) const override;
 
  private:
   // A report that changed a state: seconds since base_, and the states.
@@ -54,9 +58,21 @@ class RunTimeline : public StatesOverTime {
   Seconds Take(Seconds at);
   Seconds TimeOf(const Sample& s) const { return base_ + s.offset; }
   Seconds EndOf(const Run& run, Seconds now) const;
+  // The first sample of `run` whose stretch reaches `from`.
+  std::size_t FirstSampleFrom(const Run& run, Seconds from, Seconds end) const;
+  Seconds SampleEnd(const Run& run, std::size_t i, Seconds end) const {
+    return i + 1 < run.end ? TimeOf(samples_[i + 1]) : end;
+  }
+
+  // The states of each block of kBlock samples in a row, gathered.
+  static constexpr std::size_t kBlock = 64;
+  struct Block {
+    StateBits on = 0, off = 0;
+  };
 
   std::deque<Sample> samples_;  // no doubling slack, unlike a vector
   std::vector<Run> runs_;
+  std::vector<Block> blocks_;
   Seconds base_ = 0;
   Seconds latest_ = 0;
   bool started_ = false;

@@ -67,37 +67,63 @@ LaneState StateOf(const ColumnSummary& column, int lane) {
   return LaneState::kGap;
 }
 
+double ColumnMarker::FirstColumn(Seconds from) const {
+  return std::floor((static_cast<double>(from) - from_) / step_);
+}
+
+double ColumnMarker::LastColumn(Seconds from, Seconds to) const {
+  return to > from ? std::ceil((static_cast<double>(to) - from_) / step_) - 1
+                   : FirstColumn(from);
+}
+
+bool ColumnMarker::OneColumn(Seconds from, Seconds to) const {
+  return FirstColumn(from) == LastColumn(from, to);
+}
+
+void ColumnMarker::Mark(const Segment& s) {
+  if (s.kind == Segment::kGap) return;
+  // Clamped before the conversion: a stretch far outside the view would not
+  // fit an int.
+  const double count = static_cast<double>(out_.size());
+  const int begin =
+      static_cast<int>(std::clamp(FirstColumn(s.from), 0.0, count));
+  const int end =
+      static_cast<int>(std::clamp(LastColumn(s.from, s.to), -1.0, count - 1));
+  for (int c = begin; c <= end; ++c) {
+    ColumnSummary& column = out_[static_cast<std::size_t>(c)];
+    if (s.kind == Segment::kUnknown) {
+      column.unknown = kAllLanes;
+    } else {
+      column.on |= s.states;
+      column.off |= static_cast<StateBits>(~s.states);
+    }
+  }
+}
+
+void ColumnMarker::MarkStates(Seconds at, StateBits on, StateBits off) {
+  const double c = FirstColumn(at);
+  if (c < 0 || c >= static_cast<double>(out_.size())) return;
+  ColumnSummary& column = out_[static_cast<std::size_t>(c)];
+  column.on |= on;
+  column.off |= off;
+}
+
+void StatesOverTime::Summarise(double from, double secondsPerColumn,
+                               Seconds now,
+                               std::vector<ColumnSummary>& out) const {
+  const double to = from + secondsPerColumn * static_cast<double>(out.size());
+  ColumnMarker marker(from, secondsPerColumn, out);
+  ForEachSegment(static_cast<Seconds>(std::floor(from)),
+                 static_cast<Seconds>(std::ceil(to)), now,
+                 [&](const Segment& s) { marker.Mark(s); });
+}
+
 void SummariseColumns(const StatesOverTime& states, double from,
                       double secondsPerColumn, int count, Seconds now,
                       std::vector<ColumnSummary>& out) {
   out.assign(static_cast<std::size_t>(std::max(count, 0)), ColumnSummary{});
   if (count <= 0 || !(secondsPerColumn > 0)) return;
-  const double to = from + secondsPerColumn * count;
-  const auto first = static_cast<Seconds>(std::floor(from));
-  const auto last = static_cast<Seconds>(std::ceil(to));
-  states.ForEachSegment(first, last, now, [&](const Segment& s) {
-    if (s.kind == Segment::kGap) return;
-    const double c0 =
-        std::floor((static_cast<double>(s.from) - from) / secondsPerColumn);
-    const double c1 =
-        s.to > s.from
-            ? std::ceil((static_cast<double>(s.to) - from) / secondsPerColumn) -
-                  1
-            : c0;
-    // Clamped before the conversion: a stretch far outside the view would
-    // not fit an int.
-    const int begin = static_cast<int>(std::clamp(c0, 0.0, double(count)));
-    const int end = static_cast<int>(std::clamp(c1, -1.0, count - 1.0));
-    for (int c = begin; c <= end; ++c) {
-      ColumnSummary& column = out[static_cast<std::size_t>(c)];
-      if (s.kind == Segment::kUnknown) {
-        column.unknown = kAllLanes;
-      } else {
-        column.on |= s.states;
-        column.off |= static_cast<StateBits>(~s.states);
-      }
-    }
-  });
+  states.Summarise(from, secondsPerColumn, now, out);
 }
 
 }  // namespace timeline

@@ -42,6 +42,33 @@ struct Mark {
   MarkKind kind;
 };
 
+// Which states each lane takes within one pixel column.
+struct ColumnSummary {
+  StateBits on = 0, off = 0, unknown = 0;
+};
+
+// Marks the columns that stretches meet: column k covers [from + k * step,
+// from + (k + 1) * step); a stretch of no length marks the column it is in.
+class ColumnMarker {
+ public:
+  ColumnMarker(double from, double step, std::vector<ColumnSummary>& out)
+      : from_(from), step_(step), out_(out) {}
+  void Mark(const Segment& s);
+  // Whether [from, to] lies within one column.
+  bool OneColumn(Seconds from, Seconds to) const;
+  // States already gathered (bits in state 1, bits in state 0) of stretches
+  // within the column of `at`.
+  void MarkStates(Seconds at, StateBits on, StateBits off);
+
+ private:
+  double FirstColumn(Seconds from) const;
+  double LastColumn(Seconds from, Seconds to) const;
+
+  double from_;
+  double step_;
+  std::vector<ColumnSummary>& out_;
+};
+
 class StatesOverTime {
  public:
   virtual ~StatesOverTime() = default;
@@ -55,6 +82,10 @@ class StatesOverTime {
       const std::function<void(const Segment&)>& visit) const = 0;
   // Start and stop marks on the time axis, in time order.
   virtual std::vector<Mark> Marks() const { return {}; }
+  // Fills one summary per column (see SummariseColumns); a model may know a
+  // quicker way than visiting every stretch.
+  virtual void Summarise(double from, double secondsPerColumn, Seconds now,
+                         std::vector<ColumnSummary>& out) const;
 };
 
 // One lane's picture as bands: consecutive stretches of one state joined.
@@ -70,10 +101,6 @@ std::vector<Band> Bands(const StatesOverTime& states, int lane, Seconds now);
 LaneState StateAt(const StatesOverTime& states, int lane, Seconds moment,
                   Seconds now);
 
-// Which states each lane takes within one pixel column.
-struct ColumnSummary {
-  StateBits on = 0, off = 0, unknown = 0;
-};
 LaneState StateOf(const ColumnSummary& column, int lane);
 
 // Column k covers [from + k * secondsPerColumn, from + (k + 1) *

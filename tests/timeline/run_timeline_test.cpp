@@ -216,6 +216,43 @@ TEST(RunTimeline, ColumnsFarFromTheReportsAreEmpty) {
   EXPECT_EQ(StateOf(columns[0], 0), kOn);
 }
 
+// The quick summary, which takes blocks of reports at once, draws exactly
+// what visiting every stretch draws, at every scale.
+TEST(RunTimeline, QuickColumnsEqualTheStretchByStretchOnes) {
+  RunTimeline t;
+  std::uint32_t x = 99;
+  Seconds at = 0;
+  t.StartRun(at);
+  for (int i = 0; i < 30000; ++i) {
+    x = x * 1103515245u + 12345u;
+    at += (x >> 8) % 4;  // several reports in one second now and then
+    if ((x >> 4) % 997 == 0) {
+      t.StopRun(at);
+      at += 50;
+      t.StartRun(at);
+    }
+    // Every report a change; now and then one input in state 0, so that
+    // a column's states 0 come from few reports.
+    const bool drop = (x >> 12) % 200 == 0;
+    t.AddReport(at, drop ? static_cast<StateBits>(~(1u << ((x >> 16) % 16)))
+                         : static_cast<StateBits>(0xfff0 | (i % 16)));
+  }
+  const Seconds now = at + 100;
+  for (double perColumn : {0.3, 1.0, 7.0, 64.0, 100.0, 999.0, 50000.0}) {
+    for (double from : {-100.0, 1234.5, 20000.0}) {
+      std::vector<ColumnSummary> quick(700), each(700);
+      t.Summarise(from, perColumn, now, quick);
+      t.StatesOverTime::Summarise(from, perColumn, now, each);
+      for (std::size_t c = 0; c < quick.size(); ++c) {
+        ASSERT_EQ(quick[c].on, each[c].on)
+            << perColumn << " " << from << " " << c;
+        ASSERT_EQ(quick[c].off, each[c].off) << perColumn << " " << c;
+        ASSERT_EQ(quick[c].unknown, each[c].unknown) << perColumn << " " << c;
+      }
+    }
+  }
+}
+
 TEST(RunTimeline, AnyOrderOfEventsKeepsTimeGoingForward) {
   // Every state value, starts and stops in any order, a clock that jumps
   // back and forth: the bands of every lane follow each other in time.

@@ -413,3 +413,38 @@ TEST_F(StatesDisplayTest, WheelZoomsDragScrollsAndThePointerTells) {
 }
 
 }  // namespace
+
+namespace {
+
+// Any chunk the decoder takes, in any order, with a clock that steps back
+// and forth: lamps with a state each, and both pictures drawn and saved.
+TEST_F(StatesDisplayTest, AnyChunksGiveAPictureWithoutACrash) {
+  TimelineWindow* w = OpenTimeline();
+  std::uint32_t x = 4711;
+  auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  for (int i = 0; i < 3000; ++i) {
+    now_ += static_cast<Seconds>(next() >> 16 & 7) - 3;
+    std::vector<std::uint8_t> chunk(1 + (next() >> 16) % 40);
+    for (std::uint8_t& b : chunk) b = static_cast<std::uint8_t>(next() >> 16);
+    const std::uint8_t kinds[] = {'0', '1', '2', '3', 'A'};
+    chunk[0] = kinds[(next() >> 16) % 5];
+    Receive(chunk);
+    if (i % 500 == 0) form_->States()->RunStarted();
+    if (i % 700 == 0) form_->States()->RunStopped();
+  }
+  for (int i = 1; i <= 16; ++i) {
+    EXPECT_TRUE(Lamp(i)->State() >= -1 && Lamp(i)->State() <= 1);
+  }
+  for (bool dump : {false, true}) {
+    w->ShowDumpTab(dump);
+    QTRY_VERIFY(w->CurrentView()->isVisible());
+    w->CurrentView()->FitAll();
+    const auto [png, svg] = w->SavePictures();
+    QImage image;
+    EXPECT_TRUE(image.load(QString::fromStdString(png.string())));
+    EXPECT_EQ(image.size(), w->CurrentView()->size());
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+}  // namespace

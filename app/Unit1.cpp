@@ -135,6 +135,10 @@ void TForm1::CreateControls() {
   Label11 = MakeLabel(GroupBox1, "Label11", 8, 16, 56, 13, Q(lv.label11));
   Edit9 =
       Make<QLineEdit>(GroupBox1, "Edit9", 8, 32, 105, 21, QStringLiteral("2"));
+  PortList = new PortListMenu(
+      Edit9,
+      options_.portLister ? options_.portLister : comm32::SystemPortEntries,
+      [this] { return Language(); });
   Label12 = MakeLabel(GroupBox1, "Label12", 8, 56, 31, 13, Q(lv.label12));
   Edit10 = Make<QLineEdit>(GroupBox1, "Edit10", 8, 72, 105, 21,
                            QStringLiteral("9600"));

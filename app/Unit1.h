@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/platform_text.h"
+#include "app/port_list_menu.h"
 #include "app/reconnect.h"
 #include "app/remembered_settings.h"
 #include "decoder/decoder_host.h"
@@ -40,6 +41,8 @@ struct WindowOptions {
   // program sets it, a test may give one in its own folder).
   QString settingsFile;
   bool useDefaults = false;  // --defaults: the file is not read, only written
+  // The ports the list under the port field offers; empty: the system's.
+  std::function<std::vector<comm32::PortEntry>()> portLister;
   // Where the journal of the log lines goes; empty: no journal (the
   // program sets it, a window of a test writes none).
   std::filesystem::path journalFolder;
@@ -71,7 +74,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QLabel* Label14;
   QLineEdit* Edit12;
   QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;  // reconnect: a run waits for a lost line
+  QCheckBox* CheckBox2;    // reconnect: a run waits for a lost line
+  PortListMenu* PortList;  // the list of ports under Edit9
   QGroupBox* RadioGroup1;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;

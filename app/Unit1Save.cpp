@@ -26,7 +26,11 @@ void TForm1::JournalChunkDone() {
 
 std::string TForm1::JournalCloseNote() const {
   if (!journal_ || !journal_->KeepsLines()) return {};
-  return "\n" + std::string(i18n::CloseKeepsJournalNote[Language()]);
+  // Appended in place: g++ 12 at -O3 takes "\n" + std::string for an
+  // overlapping copy (-Wrestrict).
+  std::string note = "\n";
+  note += i18n::CloseKeepsJournalNote[Language()];
+  return note;
 }
 
 // A failed save throws out of SaveLog, so nothing is emptied and the next

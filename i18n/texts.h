@@ -208,6 +208,12 @@ inline constexpr PerLanguage<Text> LineBackWord = {
 inline constexpr PerLanguage<Text> LineBackDetailFormat = {
     "%s, pārtraukums %s", "%s, перерыв %s", "%s, away for %s"};
 
+// --- The list of ports under the port field --------------------------------
+
+inline constexpr PerLanguage<Text> NoPortsText = {
+    "Seriālie porti nav atrasti", "Последовательные порты не найдены",
+    "No serial ports found"};
+
 // --- Remembered settings ---------------------------------------------------
 
 // The settings file could not be read at all; %s is its name.

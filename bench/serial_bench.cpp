@@ -333,6 +333,12 @@ void RunSerial(const Options& o, Report& report) {
       return bytes;
     });
   }
+  {
+    // Memory dumps as large as a chunk: the most lines per byte.
+    const relaysim::Bytes dump = FullDump();
+    burstWithTrace("trace on, full memory dumps back to back",
+                   [&] { return dump; });
+  }
 
   form.Memo1->Clear();
   form.Memo2->Clear();

@@ -380,5 +380,5 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   }
   CheckBox1->setText(Q(c.checkBox1));
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
-  states_->SetLanguage(language);
+  if (states_) states_->SetLanguage(language);
 }

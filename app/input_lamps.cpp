@@ -13,6 +13,7 @@ constexpr int kLampSize = 17;
 InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
   setFixedSize(kLampSize, kLampSize);
   setToolTip(Q(i18n::NoReportText[i18n::lgLatvian]));
+  setAccessibleName(toolTip());
 }
 
 void InputLamp::SetState(int state, i18n::Language language) {
@@ -22,6 +23,7 @@ void InputLamp::SetState(int state, i18n::Language language) {
   if (state == state_ && tip == toolTip()) return;
   state_ = state;
   setToolTip(tip);
+  setAccessibleName(tip);  // a screen reader says what the colour shows
   update();
 }
 

@@ -148,6 +148,7 @@ TEST_F(StatesDisplayTest, LampsShowTheLastReportWithTheStateWord) {
       EXPECT_EQ(Lamp(i)->State(), state) << "input " << i;
       const i18n::StateWords& w = i18n::StateWord[l.language];
       EXPECT_EQ(Lamp(i)->toolTip(), Q8(state ? w.on : w.off));
+      EXPECT_EQ(Lamp(i)->accessibleName(), Lamp(i)->toolTip());
     }
   }
   // Filled and hollow are told apart by shape: the lamp's middle pixel.

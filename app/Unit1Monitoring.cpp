@@ -68,7 +68,6 @@ void TForm1::StartRun(bool waitForPort) {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
-    JournalChunkDone();
 
     Button1->hide();
     Button2->show();

@@ -105,10 +105,13 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   if (!options_.journalFolder.empty()) {
     journal_ = std::make_unique<LogJournal>(options_.journalFolder,
                                             [this] { return Language(); });
+    Memo1->SetBeforeRefresh([this] { journal_->LinesShowing(); });
   }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  Memo1->SetBeforeRefresh({});  // the journal goes first
+}
 
 void TForm1::CreateControls() {
   Label1 = MakeLabel(this, "Label1", 16, 40, 249, 13, Q(i18n::InitialLabel1));
@@ -279,7 +282,6 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
     TForm1& form;
     ~ShowLines() {
       form.Memo1->LinesAppended();
-      form.JournalChunkDone();
       if (form.traceAppended_) {
         form.Memo2->LinesAppended();
         form.traceAppended_ = false;

@@ -159,7 +159,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
-  void JournalChunkDone();  // the chunk's lines go to the journal
   std::string JournalCloseNote() const;
   // SaveLog for closing; when it fails, asks: stay, or close unsaved, which
   // ends a run that is still going.

@@ -69,7 +69,6 @@ void TForm1::StartRun(bool waitForPort) {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
-    JournalChunkDone();
     states_->RunStarted();
 
     Button1->hide();

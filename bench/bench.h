@@ -72,5 +72,6 @@ void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);
 void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
+void RunTimeline(const Options& options, Report& report);
 
 }  // namespace bench

@@ -27,6 +27,10 @@ class PortList : public ::testing::Test {
       ++listings_;
       return ports_;
     };
+    // No test here expects an error.
+    options.showError = [](const QString& m) {
+      ADD_FAILURE() << m.toStdString();
+    };
     form_ = std::make_unique<TForm1>(options);
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
@@ -104,10 +108,7 @@ TEST_F(PortList, APickedEntryOpensAsTheTypedTextWould) {
   QMenu* menu = form_->PortList->Open();
   menu->actions().at(0)->trigger();
   menu->hide();
-  ErrorDisplay old = SetErrorDisplay(
-      [](const QString& m) { ADD_FAILURE() << m.toStdString(); });
   form_->Button1->click();
-  SetErrorDisplay(std::move(old));
   EXPECT_TRUE(form_->Comm321->IsOpen());
   EXPECT_EQ(form_->Comm321->CommPort.toStdString(), "COM" + line.SlavePath());
   form_->Button2->click();

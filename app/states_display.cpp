@@ -35,9 +35,9 @@ StatesDisplay::StatesDisplay(
   auto names = [edits](int input) {
     return edits.at(static_cast<std::size_t>(input - 1))->text();
   };
-  window_ = new TimelineWindow(run_, dump_, names, clock_,
-                               std::move(logDirectory), std::move(showError),
-                               form);
+  window_ =
+      new TimelineWindow(run_, dump_, names, clock_, std::move(logDirectory),
+                         std::move(showError), form);
   connect(button_, &QPushButton::clicked, window_, [this] {
     window_->show();
     window_->raise();

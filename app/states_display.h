@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <functional>
 
-#include "app/input_lamps.h"
 #include "app/error_display.h"
+#include "app/input_lamps.h"
 #include "app/platform_text.h"
 #include "decoder/decoder_host.h"
 #include "timeline/dump_timeline.h"

@@ -67,6 +67,7 @@ class SaveWindowTest : public testing::Test {
       return clock_;
     };
     form_ = std::make_unique<TForm1>(options);
+    clockReads_ = 0;  // the saves' readings count, not the window's making
   }
 
   void Append(const std::vector<std::string>& lines) {

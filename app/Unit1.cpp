@@ -19,6 +19,7 @@
 #include "app/log_journal.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
+#include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
 
@@ -104,10 +105,13 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   if (!options_.journalFolder.empty()) {
     journal_ = std::make_unique<LogJournal>(options_.journalFolder,
                                             [this] { return Language(); });
+    Memo1->SetBeforeRefresh([this] { journal_->LinesShowing(); });
   }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  Memo1->SetBeforeRefresh({});  // the journal goes first
+}
 
 void TForm1::CreateControls() {
   Label1 = MakeLabel(this, "Label1", 16, 40, 249, 13, Q(i18n::InitialLabel1));
@@ -220,6 +224,10 @@ void TForm1::CreateControls() {
 
   Comm321 = new TComm32(this);
   Comm321->setObjectName(QStringLiteral("Comm321"));
+
+  states_ = new StatesDisplay(
+      this, RelayEdits, [this] { return clock_(); }, options_.logDirectory);
+  setTabOrder(Button4, states_->Button());
 }
 
 void TForm1::WireEvents() {
@@ -274,7 +282,6 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
     TForm1& form;
     ~ShowLines() {
       form.Memo1->LinesAppended();
-      form.JournalChunkDone();
       if (form.traceAppended_) {
         form.Memo2->LinesAppended();
         form.traceAppended_ = false;
@@ -338,6 +345,17 @@ void TForm1::TraceInputStates(const decoder::InputStates& states) {
   if (button4Tag_ == 1) AppendTraceLine(diag::StatesLine(states));
 }
 
+// --- The states at a glance -------------------------------------------------
+
+void TForm1::OnStatusReport(std::uint8_t, const decoder::InputStates& states) {
+  states_->StatusReport(states);
+}
+void TForm1::OnMemoryDumpBegin() { states_->MemoryDumpBegin(); }
+void TForm1::OnDumpCell(const decoder::DumpCellBytes& cell,
+                        const decoder::InputStates& states) {
+  states_->DumpCell(cell, states);
+}
+
 // --- Interface language -----------------------------------------------------
 
 void TForm1::RadioButton1Click() { ApplyLanguage(i18n::lgLatvian); }
@@ -364,4 +382,5 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   }
   CheckBox1->setText(Q(c.checkBox1));
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
+  if (states_) states_->SetLanguage(language);
 }

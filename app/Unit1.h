@@ -30,6 +30,7 @@ class QStyle;
 class QTimer;
 class LogJournal;
 class LogView;
+class StatesDisplay;
 class TComm32;
 
 struct WindowOptions {
@@ -118,6 +119,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   }
   decoder::ReportDecoder& Decoder() { return decoder_; }
   const LogJournal* Journal() const { return journal_.get(); }
+  // The lamps and the timeline window.
+  StatesDisplay* States() const { return states_; }
 
   // Tests fix the clock; the default reads the system's.
   void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
@@ -132,6 +135,11 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
                        std::uint8_t b3) override;
   void TraceBitByte(std::uint8_t value) override;
   void TraceInputStates(const decoder::InputStates& states) override;
+  void OnStatusReport(std::uint8_t kind,
+                      const decoder::InputStates& states) override;
+  void OnMemoryDumpBegin() override;
+  void OnDumpCell(const decoder::DumpCellBytes& cell,
+                  const decoder::InputStates& states) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -151,7 +159,6 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
-  void JournalChunkDone();  // the chunk's lines go to the journal
   std::string JournalCloseNote() const;
   // SaveLog for closing; when it fails, asks: stay, or close unsaved, which
   // ends a run that is still going.
@@ -176,4 +183,5 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   bool shown_ = false;
   std::string settingsProblem_;          // shown once the window is
   std::unique_ptr<LogJournal> journal_;  // null without a journal folder
+  StatesDisplay* states_ = nullptr;
 };

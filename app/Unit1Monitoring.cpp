@@ -15,6 +15,7 @@
 #include "app/int_conversion.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
+#include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "i18n/format.h"
 
@@ -68,7 +69,7 @@ void TForm1::StartRun(bool waitForPort) {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
-    JournalChunkDone();
+    states_->RunStarted();
 
     Button1->hide();
     Button2->show();
@@ -89,6 +90,7 @@ void TForm1::EndRun() {
   reconnectTimer_->stop();
   lineWatch_.RunEnded();
   Comm321->ClosePort();
+  states_->RunStopped();
   Button1->show();
   Button2->hide();
   Timer1->stop();

@@ -20,10 +20,6 @@ void TForm1::SaveLog() {
   unsavedLines_ = false;
 }
 
-void TForm1::JournalChunkDone() {
-  if (journal_) journal_->ChunkDone();
-}
-
 std::string TForm1::JournalCloseNote() const {
   if (!journal_ || !journal_->KeepsLines()) return {};
   // Appended in place: g++ 12 at -O3 takes "\n" + std::string for an

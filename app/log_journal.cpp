@@ -11,19 +11,16 @@ LogJournal::LogJournal(std::filesystem::path folder,
     : QObject(parent), journal_(std::move(folder)), language_(language) {
   sync_.setSingleShot(true);
   connect(&sync_, &QTimer::timeout, this, &LogJournal::Sync);
-  flush_.setSingleShot(true);
-  connect(&flush_, &QTimer::timeout, this, &LogJournal::ChunkDone);
   TellFailure();
 }
 
 LogJournal::~LogJournal() = default;
 
-void LogJournal::ChunkDone() {
-  flush_.stop();
+void LogJournal::LinesShowing() {
   journal_.Write();
   if (journal_.NeedsSync() && !sync_.isActive()) {
     // Due at once after a quiet second, else when the second is over; from
-    // the event loop, so the chunk's lines show first.
+    // the event loop, not inside the refresh.
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(
         journal_.SyncDelay(logstore::Journal::Clock::now()));
     sync_.start(delay);
@@ -38,14 +35,12 @@ void LogJournal::Sync() {
 
 void LogJournal::Saved() {
   sync_.stop();
-  flush_.stop();
   journal_.Saved();
   TellFailure();
 }
 
 void LogJournal::SaveFailed() {
   sync_.stop();
-  flush_.stop();
   journal_.SaveFailed();
   TellFailure();
 }

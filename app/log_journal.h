@@ -1,6 +1,7 @@
-// The window's link to the journal: takes the lines of each chunk, syncs
-// them at most once a second while lines arrive, follows the saves, and
-// tells the operator once when the journal cannot be written.
+// The window's link to the journal: takes each line as it enters the log
+// view's store, writes them (one write) before the view shows them, syncs
+// at most once a second while lines arrive, follows the saves, and tells the
+// operator once when the journal cannot be written.
 #pragma once
 
 #include <QObject>
@@ -23,14 +24,11 @@ class LogJournal : public QObject {
              QObject* parent = nullptr);
   ~LogJournal() override;
 
-  // Gathers a line; ChunkDone() writes what was gathered, and so does the
-  // event loop's next turn where no ChunkDone() follows.
-  void Add(std::string_view line) {
-    journal_.Add(line);
-    if (!flush_.isActive()) flush_.start(0);
-  }
-  // The chunk's lines are in: one write, and a sync when one is due.
-  void ChunkDone();
+  void Add(std::string_view line) { journal_.Add(line); }
+  // The view is about to show what was added: one write of all of it (the
+  // lines of every chunk since the view's last refresh), and a sync when
+  // one is due.
+  void LinesShowing();
   void Saved();
   void SaveFailed();
   // Whether the unsaved lines would come back at the next start.
@@ -44,5 +42,4 @@ class LogJournal : public QObject {
   logstore::Journal journal_;
   std::function<i18n::Language()> language_;
   QTimer sync_;
-  QTimer flush_;
 };

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
@@ -38,6 +39,12 @@ class LogView : public QAbstractScrollArea {
   // event loop.
   void LinesAppended();
   void Clear();
+  // Called at each refresh, before the lines that arrived since the last one
+  // become visible (the journal writes them there: at most once a frame,
+  // and never after they show).
+  void SetBeforeRefresh(std::function<void()> hook) {
+    before_refresh_ = std::move(hook);
+  }
 
   const logstore::LogLines& Lines() const { return lines_; }
   int LineCount() const { return static_cast<int>(lines_.Count()); }
@@ -125,6 +132,7 @@ class LogView : public QAbstractScrollArea {
   int widest_ = 0;  // unwrapped: the widest line laid out so far, in pixels
 
   QTimer refresh_timer_;
+  std::function<void()> before_refresh_;
   QElapsedTimer since_refresh_;
   bool syncing_bar_ = false;
 

@@ -26,13 +26,17 @@ QStringList RawArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // --version and --help need no display: answered before the GUI starts.
-  // Anything else waits for QApplication, which takes Qt's own options
-  // (-platform, -style...) out of the arguments first.
+  // --version, --help and a wrong command line need no display: answered
+  // before the GUI starts. Anything else, and a command line that may hold
+  // Qt's own options (-platform, -style...), waits for QApplication, which
+  // takes those out of the arguments first.
   {
-    const CommandLine early(RawArguments(argc, argv));
+    const QStringList raw = RawArguments(argc, argv);
+    const CommandLine early(raw);
     if (early.action() == CommandLine::Action::PrintVersion ||
-        early.action() == CommandLine::Action::PrintHelp) {
+        early.action() == CommandLine::Action::PrintHelp ||
+        (early.action() == CommandLine::Action::UsageError &&
+         !MayHoldQtOptions(raw))) {
       QCoreApplication core(argc, argv);
       NameTheProgram();
       return early.Print();

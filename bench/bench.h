@@ -73,6 +73,7 @@ void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);
 void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
+void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
 
 }  // namespace bench

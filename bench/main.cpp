@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
   bench::RunView(options, report);
   bench::RunSave(options, report);
   bench::RunSerial(options, report);
+  bench::RunTimeline(options, report);
   bench::RunReconnect(options, report);
   report.Summary();
   return 0;

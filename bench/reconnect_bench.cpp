@@ -56,7 +56,7 @@ void PointLink(const fs::path& link, const std::string& target) {
 
 void RunReconnect(const Options& o, Report& report) {
   report.Section(
-      "5. Reconnect: the line hangs up and comes back under the "
+      "6. Reconnect: the line hangs up and comes back under the "
       "same name, " +
       Num(o.reconnects) + " times,\n   0-1000 ms after the loss, " +
       "a report every " + Num(kReportEveryMs) + " ms on the new line");

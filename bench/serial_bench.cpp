@@ -90,6 +90,74 @@ void RunLoop(const std::atomic<bool>& busy, Done done, const Received& r,
   }
 }
 
+// One report, then a pause of 30 to 50 ms, again and again; now and then a
+// memory dump as large as a chunk. `received` is filled by the window's
+// chunks; `label` starts the figures' names.
+void SpacedReports(PtyPair& pty, Received& received,
+                   std::chrono::duration<double> seconds, Report& report,
+                   const std::string& label) {
+  std::atomic<bool> busy = true, stop = false;
+  std::vector<SentReport> sent;
+  std::thread sender([&] {
+    relaysim::DeviceScript script(2);
+    const relaysim::Bytes fullDump = FullDump();
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> gapMs(30, 50);
+    std::uint64_t offset = 0;
+    const auto until = Clock::now() + seconds;
+    for (int k = 0; Clock::now() < until; ++k) {
+      const relaysim::Bytes bytes =
+          k % 10 == 9 ? fullDump : script.Next().report;
+      const std::size_t n = pty.WriteUntil(bytes.data(), bytes.size(), stop);
+      sent.push_back({offset, offset + n, Clock::now()});
+      offset += n;
+      if (n < bytes.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+    }
+    busy = false;
+  });
+  while (busy) Idle(20);
+  sender.join();
+  const std::uint64_t sentBytes = sent.empty() ? 0 : sent.back().end;
+  RunLoop(
+      busy, [&] { return received.hash.bytes >= sentBytes; }, received, 1000);
+
+  // A report came as one chunk when a chunk starts where it starts and
+  // ends where it ends. Its delay runs from its last byte to the handling
+  // of the chunk that holds that byte.
+  int whole = 0;
+  std::vector<double> delayMs;
+  std::size_t j = 0;
+  for (const SentReport& r : sent) {
+    while (j < received.chunkEnds.size() && received.chunkEnds[j] < r.end) {
+      ++j;
+    }
+    if (j == received.chunkEnds.size()) break;
+    const std::uint64_t chunkStart = j == 0 ? 0 : received.chunkEnds[j - 1];
+    if (chunkStart == r.start && received.chunkEnds[j] == r.end) ++whole;
+    delayMs.push_back(Ms(received.chunkTimes[j] - r.lastByte) -
+                      kReadIntervalMs);
+  }
+  const double p99 = Percentile(delayMs, 99);
+  report.Row(label + "30-50 ms apart: reports sent", Num(sent.size()));
+  report.Row(label + "30-50 ms apart: bytes sent / received",
+             Num(sentBytes) + " / " + Num(received.hash.bytes), "equal",
+             sentBytes == received.hash.bytes);
+  report.Row(label + "30-50 ms apart: reports that came as exactly one chunk",
+             Num(whole) + " of " + Num(sent.size()), "all",
+             whole == static_cast<int>(sent.size()));
+  report.Row("  delay, last byte to its lines stored, minus 25 ms: median",
+             Num(Percentile(delayMs, 50), 2) + " ms");
+  report.Row("  same, 99th percentile", Num(p99, 2) + " ms", "<= 5 ms",
+             !delayMs.empty() && p99 <= 5);
+  report.Row(
+      "  same, longest",
+      Num(delayMs.empty() ? 0
+                          : *std::max_element(delayMs.begin(), delayMs.end()),
+          2) +
+          " ms");
+}
+
 }  // namespace
 
 void RunSerial(const Options& o, Report& report) {
@@ -172,70 +240,8 @@ void RunSerial(const Options& o, Report& report) {
   Idle(200);
   received = Received{};
 
-  // Mode 2: one report, then a pause of 30 to 50 ms, again and again; now
-  // and then a memory dump as large as a chunk.
-  {
-    std::atomic<bool> busy = true, stop = false;
-    std::vector<SentReport> sent;
-    std::thread sender([&] {
-      relaysim::DeviceScript script(2);
-      const relaysim::Bytes fullDump = FullDump();
-      std::mt19937 random(3);
-      std::uniform_int_distribution<int> gapMs(30, 50);
-      std::uint64_t offset = 0;
-      const auto until = Clock::now() + seconds;
-      for (int k = 0; Clock::now() < until; ++k) {
-        const relaysim::Bytes bytes =
-            k % 10 == 9 ? fullDump : script.Next().report;
-        const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
-        sent.push_back({offset, offset + n, Clock::now()});
-        offset += n;
-        if (n < bytes.size()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
-      }
-      busy = false;
-    });
-    while (busy) Idle(20);
-    sender.join();
-    const std::uint64_t sentBytes = sent.empty() ? 0 : sent.back().end;
-    RunLoop(
-        busy, [&] { return received.hash.bytes >= sentBytes; }, received, 1000);
-
-    // A report came as one chunk when a chunk starts where it starts and
-    // ends where it ends. Its delay runs from its last byte to the handling
-    // of the chunk that holds that byte.
-    int whole = 0;
-    std::vector<double> delayMs;
-    std::size_t j = 0;
-    for (const SentReport& r : sent) {
-      while (j < received.chunkEnds.size() && received.chunkEnds[j] < r.end) {
-        ++j;
-      }
-      if (j == received.chunkEnds.size()) break;
-      const std::uint64_t chunkStart = j == 0 ? 0 : received.chunkEnds[j - 1];
-      if (chunkStart == r.start && received.chunkEnds[j] == r.end) ++whole;
-      delayMs.push_back(Ms(received.chunkTimes[j] - r.lastByte) -
-                        kReadIntervalMs);
-    }
-    const double p99 = Percentile(delayMs, 99);
-    report.Row("30-50 ms apart: reports sent", Num(sent.size()));
-    report.Row("30-50 ms apart: bytes sent / received",
-               Num(sentBytes) + " / " + Num(received.hash.bytes), "equal",
-               sentBytes == received.hash.bytes);
-    report.Row("30-50 ms apart: reports that came as exactly one chunk",
-               Num(whole) + " of " + Num(sent.size()), "all",
-               whole == static_cast<int>(sent.size()));
-    report.Row("  delay, last byte to its lines stored, minus 25 ms: median",
-               Num(Percentile(delayMs, 50), 2) + " ms");
-    report.Row("  same, 99th percentile", Num(p99, 2) + " ms", "<= 5 ms",
-               !delayMs.empty() && p99 <= 5);
-    report.Row(
-        "  same, longest",
-        Num(delayMs.empty() ? 0
-                            : *std::max_element(delayMs.begin(), delayMs.end()),
-            2) +
-            " ms");
-  }
+  // Mode 2: reports 30 to 50 ms apart.
+  SpacedReports(*pty, received, seconds, report, "");
 
   form.Memo1->Clear();
   Idle(200);
@@ -319,6 +325,41 @@ void RunSerial(const Options& o, Report& report) {
   const std::filesystem::path cwd = std::filesystem::current_path();
   try {
     form.Button2Click();
+  } catch (const std::exception& e) {
+    report.Note(std::string("Stop COM: ") + e.what());
+  }
+  std::filesystem::current_path(cwd);
+
+  // Mode 2 again, on a window that journals its lines as the program does:
+  // one write per chunk, a sync at most once a second.
+  QTemporaryDir state;
+  options.journalFolder = state.path().toStdString();
+  TForm1 journalled(options);
+  journalled.show();
+  if (!QTest::qWaitForWindowExposed(&journalled)) {
+    report.Note("window not exposed");
+  }
+  std::unique_ptr<PtyPair> line;
+  try {
+    line = std::make_unique<PtyPair>(PtyPair::Master::kNonBlocking);
+    journalled.Edit9->setText(QString::fromStdString(line->SlavePath()));
+    journalled.Button1Click();
+  } catch (const std::exception& e) {
+    report.Note(std::string("the journalled run could not start: ") + e.what());
+    return;
+  }
+  Received withJournal;
+  QObject::connect(journalled.Comm321, &TComm32::OnReceiveData, &context,
+                   [&](TComm32*, const QByteArray& chunk) {
+                     withJournal.chunkTimes.push_back(Clock::now());
+                     withJournal.hash.Add(
+                         reinterpret_cast<const std::uint8_t*>(chunk.data()),
+                         static_cast<std::size_t>(chunk.size()));
+                     withJournal.chunkEnds.push_back(withJournal.hash.bytes);
+                   });
+  SpacedReports(*line, withJournal, seconds, report, "journal on, ");
+  try {
+    journalled.Button2Click();
   } catch (const std::exception& e) {
     report.Note(std::string("Stop COM: ") + e.what());
   }

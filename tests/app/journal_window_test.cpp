@@ -97,6 +97,12 @@ class JournalWindowTest : public testing::Test {
     form_->Comm321ReceiveData(r.data(), r.size());
   }
   fs::path JournalPath() const { return form_->Journal()->Journal().Path(); }
+  // The view has caught up with its store: what it holds, it has shown.
+  bool Shown() {
+    return QTest::qWaitFor([&] {
+      return form_->Memo1->Scroller().LineCount() == form_->Memo1->LineCount();
+    });
+  }
 
   TempFolder temp_;
   fs::path state_ = temp_.path() / "state" / "relay-monitor";
@@ -115,12 +121,16 @@ TEST_F(JournalWindowTest, AWindowOfDefaultOptionsKeepsNoJournal) {
   EXPECT_EQ(form.Journal(), nullptr);
 }
 
-TEST_F(JournalWindowTest, EachChunksLinesAreInTheJournalAndSyncedSoon) {
+TEST_F(JournalWindowTest, LinesAreInTheJournalBeforeTheViewShowsThem) {
   MakeForm();
-  Report('0', 0x00FF);
-  Report('1', 0x0001);
-  ASSERT_GT(form_->Memo1->LineCount(), 2);
-  EXPECT_EQ(ReadFile(JournalPath()), SavedBytes(*form_));
+  // Whenever the view has caught up with its store, the journal holds every
+  // line it shows.
+  for (std::uint16_t bits : {0x00FF, 0x0001, 0x0003, 0x0000}) {
+    Report(bits == 0x00FF ? '0' : '1', bits);
+    ASSERT_TRUE(Shown());
+    EXPECT_EQ(ReadFile(JournalPath()), SavedBytes(*form_));
+  }
+  ASSERT_GT(form_->Memo1->LineCount(), 4);
   // A sync comes from the event loop within the second.
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return !form_->Journal()->Journal().NeedsSync(); }, 3000));
@@ -135,6 +145,7 @@ TEST_F(JournalWindowTest, ASaveEmptiesTheJournalWhetherOrNotTheViewIsEmptied) {
     form_->Button3->click();
     EXPECT_EQ(ReadFile(JournalPath()), "") << emptied;
     Report('2', 0x0000);
+    ASSERT_TRUE(Shown());
     const std::string after = ReadFile(JournalPath());
     EXPECT_NE(after, "");
     EXPECT_TRUE(SavedBytes(*form_).ends_with(after)) << emptied;

@@ -227,6 +227,61 @@ TEST_F(Comm32Test, DeliverQueuedChunksTakesExactlyWhatWasQueued) {
   EXPECT_EQ(Chunks(), sent);
 }
 
+// A window far behind: the reader stops queueing at MaxQueuedChunks and the
+// bytes wait in the line; once the window catches up every byte arrives,
+// in order.
+TEST_F(Comm32Test, AWindowFarBehindHoldsTheReaderBackAndLosesNothing) {
+  port_.MaxQueuedChunks = 2;
+  port_.OpenPort();
+  QByteArray sent;
+  std::thread device([&] {
+    for (std::uint32_t n = 0; n < 8; ++n) {
+      const relaysim::Bytes report = relaysim::NumberedReport(n);
+      pty_.Write(report);
+      sent.append(reinterpret_cast<const char*>(report.data()),
+                  static_cast<qsizetype>(report.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  });
+  // The window does nothing while the device sends.
+  std::size_t most = 0;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    most = std::max(most, port_.QueuedChunkCount());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  device.join();
+  EXPECT_EQ(most, 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    qsizetype bytes = 0;
+    for (const QByteArray& c : Chunks()) bytes += c.size();
+    return bytes >= sent.size();
+  }));
+  QByteArray received;
+  for (const QByteArray& c : Chunks()) received += c;
+  EXPECT_EQ(received, sent);
+}
+
+// A long backlog is handed over a slice per pass of the event loop: what
+// else waits (a click, a paint) runs before the last of it.
+TEST_F(Comm32Test, ALongBacklogLetsTheEventLoopInBetween) {
+  port_.OpenPort();
+  constexpr std::size_t kChunks = 30;
+  for (std::size_t i = 0; i < kChunks; ++i) {
+    pty_.Write(std::string_view("1\x01\x00", 3));
+    ASSERT_TRUE(WaitForQueued(port_, i + 1));
+  }
+  QObject::connect(&port_, &TComm32::OnReceiveData, &port_,
+                   [] { QThread::msleep(2); });  // a slow window
+  qsizetype handedOverBefore = -1;
+  QMetaObject::invokeMethod(
+      &port_, [&] { handedOverBefore = spy_.count(); }, Qt::QueuedConnection);
+  ASSERT_TRUE(WaitForChunks(kChunks));
+  EXPECT_GE(handedOverBefore, 1);
+  EXPECT_LT(handedOverBefore, static_cast<qsizetype>(kChunks));
+}
+
 // A chunk still being gathered when the port closes was read from the
 // device: it is handed over as a chunk of its own.
 TEST_F(Comm32Test, TheChunkBeingGatheredAtCloseIsHandedOver) {

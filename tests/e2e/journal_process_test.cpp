@@ -1,6 +1,7 @@
 // The real relay-monitor as a child process, each run in a temporary home of
 // its own, its serial line a real pseudo-terminal: what a killed, signalled
 // or blocked monitor leaves on disk, and what the next start makes of it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -40,6 +41,12 @@ std::vector<fs::path> Files(const fs::path& folder, const std::string& end) {
   return files;
 }
 
+// The monitor must not inherit the device's end of a line: a line whose
+// other end it held would never hang up.
+void KeepFromChildren(PtyPair& line) {
+  ::fcntl(line.MasterFd(), F_SETFD, FD_CLOEXEC);
+}
+
 std::size_t CountCrLf(const std::string& bytes) {
   std::size_t n = 0;
   for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
@@ -70,7 +77,10 @@ std::string Expected(const std::vector<Bytes>& chunks) {
 
 class MonitorRuns : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(home_.isValid()); }
+  void SetUp() override {
+    ASSERT_TRUE(home_.isValid());
+    KeepFromChildren(pty_);
+  }
   void TearDown() override {
     if (monitor_.state() != QProcess::NotRunning) {
       monitor_.kill();
@@ -86,8 +96,9 @@ class MonitorRuns : public ::testing::Test {
   }
   std::vector<fs::path> LogFiles() const { return Files(Logs(), ".txt"); }
 
-  // Starts the monitor on the line; `start`: Start COM once it is shown.
-  void Launch(bool start) {
+  // Starts the monitor on the line (`port`, else the pseudo-terminal's);
+  // `start`: Start COM once it is shown.
+  void Launch(bool start, const std::string& port = {}) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home_.path());
     env.insert("XDG_STATE_HOME", home_.path() + "/state");
@@ -99,7 +110,8 @@ class MonitorRuns : public ::testing::Test {
     monitor_.setWorkingDirectory(home_.path());
     monitor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     monitor_.setProgram(QStringLiteral(RELAY_MONITOR));
-    QStringList args = {"--port", QString::fromStdString(pty_.SlavePath())};
+    QStringList args = {"--port", QString::fromStdString(
+                                      port.empty() ? pty_.SlavePath() : port)};
     if (start) args << "--start";
     monitor_.setArguments(args);
     monitor_.start();
@@ -110,28 +122,50 @@ class MonitorRuns : public ::testing::Test {
   }
   // The running monitor's one journal holds `lines` whole lines; returns
   // its bytes.
-  std::string JournalWith(std::size_t lines) {
+  // `notStartingWith`: bytes that a journal emptied since no longer start
+  // with.
+  std::string JournalWith(std::size_t lines,
+                          const std::string& notStartingWith = {}) {
     std::string bytes;
     const bool seen = WaitFor([&] {
       const auto files = JournalFiles();
       bytes = files.size() == 1 ? ReadFile(files[0]) : std::string();
-      return CountCrLf(bytes) >= lines;
+      return CountCrLf(bytes) >= lines &&
+             (notStartingWith.empty() || !bytes.starts_with(notStartingWith));
     });
     EXPECT_TRUE(seen) << bytes;
+    return bytes;
+  }
+  // Writes each report on `line` and waits for its lines in the journal
+  // that holds `bytes`; returns the journal's bytes.
+  std::string Show(PtyPair& line, const std::vector<Bytes>& reports,
+                   std::string bytes) {
+    for (const Bytes& report : reports) {
+      const std::size_t before = CountCrLf(bytes);
+      line.Write(report);
+      bytes = JournalWith(before + 1);
+    }
     return bytes;
   }
   // A run that shows these reports; returns the journal's bytes once they
   // are all there.
   std::string RunShowing(const std::vector<Bytes>& reports) {
     Launch(true);
-    std::string bytes = JournalWith(1);  // the start line
-    for (const Bytes& report : reports) {
-      const std::size_t before = CountCrLf(bytes);
-      pty_.Write(report);
-      bytes = JournalWith(before + 1);
-    }
+    const std::string bytes = Show(pty_, reports, JournalWith(1));
     EXPECT_EQ(Masked(bytes), Expected(reports));
     return bytes;
+  }
+  // The next start has recovered the earlier run's journals: they are gone
+  // (only once their file is whole and on disk) and `files` log files are
+  // there.
+  void WaitForRecovery(const std::vector<fs::path>& journals,
+                       std::size_t files) {
+    ASSERT_TRUE(WaitFor([&] {
+      for (const fs::path& j : journals) {
+        if (fs::exists(j)) return false;
+      }
+      return LogFiles().size() == files;
+    }));
   }
   // Sends `signal` and waits for the monitor's end; returns its exit status.
   int EndWith(int signal) {
@@ -153,11 +187,12 @@ class MonitorRuns : public ::testing::Test {
 TEST_F(MonitorRuns, AKilledRunsLinesComeBackAtTheNextStartByteForByte) {
   const std::string shown = RunShowing(reports_);
   EndWith(SIGKILL);
-  ASSERT_EQ(JournalFiles().size(), 1u);
+  const auto journals = JournalFiles();
+  ASSERT_EQ(journals.size(), 1u);
   EXPECT_TRUE(LogFiles().empty());
 
   Launch(false);
-  ASSERT_TRUE(WaitFor([&] { return LogFiles().size() == 1; }));
+  WaitForRecovery(journals, 1);
   EXPECT_EQ(ReadFile(LogFiles()[0]), shown);
   // Only the new monitor's own journal is left, and it holds nothing.
   ASSERT_TRUE(WaitFor([&] { return JournalFiles().size() == 1; }));
@@ -165,6 +200,44 @@ TEST_F(MonitorRuns, AKilledRunsLinesComeBackAtTheNextStartByteForByte) {
   EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
   EXPECT_TRUE(JournalFiles().empty());
   EXPECT_EQ(LogFiles().size(), 1u);
+}
+
+// The line goes and comes back (the port is a link, pointed at a second
+// pseudo-terminal): the loss saves the log, so only what came after it
+// comes back after a kill.
+TEST_F(MonitorRuns, AfterASaveInTheRunOnlyTheLaterLinesComeBack) {
+  const fs::path port = Home() / "line";
+  fs::create_symlink(pty_.SlavePath(), port);
+  Launch(true, port.string());
+  const std::string before = Show(pty_, {reports_[0]}, JournalWith(1));
+
+  PtyPair second;
+  KeepFromChildren(second);
+  fs::create_symlink(second.SlavePath(), Home() / "line.new");
+  fs::rename(Home() / "line.new", port);
+  pty_.CloseMaster();  // the line is lost: a save, then the line is back
+  std::string after = JournalWith(1, before);  // the line's return
+  ASSERT_EQ(LogFiles().size(), 1u);
+  const std::string saved = ReadFile(LogFiles()[0]);
+  EXPECT_TRUE(saved.starts_with(before));
+  EXPECT_EQ(CountCrLf(saved), CountCrLf(before) + 1);  // the loss's line
+  after = Show(second, {reports_[1], reports_[2]}, after);
+  EXPECT_TRUE(
+      Masked(after).ends_with(Expected({reports_[0], reports_[1], reports_[2]})
+                                  .substr(Expected({reports_[0]}).size())));
+  EndWith(SIGKILL);
+  const auto journals = JournalFiles();
+
+  Launch(false);
+  WaitForRecovery(journals, 2);
+  std::vector<std::string> contents;
+  for (const fs::path& file : LogFiles()) contents.push_back(ReadFile(file));
+  std::sort(contents.begin(), contents.end());
+  std::vector<std::string> expected = {saved, after};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(contents, expected);
+  EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
+  EXPECT_TRUE(JournalFiles().empty());
 }
 
 class MonitorSignalled : public MonitorRuns,
@@ -194,12 +267,13 @@ TEST_F(MonitorRuns, ASignalWhoseSaveFailsExitsAndTheJournalKeepsTheLines) {
   std::ofstream(Logs()) << "a file where the log folder should be";
   const std::string shown = RunShowing(reports_);
   EXPECT_EQ(EndWith(SIGTERM), 1);
-  ASSERT_EQ(JournalFiles().size(), 1u);
-  EXPECT_EQ(ReadFile(JournalFiles()[0]), shown);
+  const auto journals = JournalFiles();
+  ASSERT_EQ(journals.size(), 1u);
+  EXPECT_EQ(ReadFile(journals[0]), shown);
 
   fs::remove(Logs());
   Launch(false);
-  ASSERT_TRUE(WaitFor([&] { return LogFiles().size() == 1; }));
+  WaitForRecovery(journals, 1);
   EXPECT_EQ(ReadFile(LogFiles()[0]), shown);
   EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
   EXPECT_TRUE(JournalFiles().empty());

@@ -1,91 +1,9 @@
-// The journal and its recovery on real files in temporary folders.
-#include "logstore/journal.h"
+// The journal and its recovery on real files in temporary folders, on every
+// platform.
+#include "tests/logstore/journal_fixture.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
-#include <vector>
-
-#include "logstore/journal_file.h"
-#include "logstore/journal_recovery.h"
-#include "logstore/save_log_file.h"
-#include "tests/support/small_fs.h"
-#include "tests/support/sync_failing_fs.h"
-#include "tests/support/temp_folder.h"
-
-namespace fs = std::filesystem;
-using logstore::Journal;
-using logstore::JournalFile;
-using logstore::RecoveredJournal;
-using logstore::RecoverJournals;
-using logstore::WholeLines;
-
+namespace journal_test {
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string WithCrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-std::vector<std::string> FileNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::tm At(int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
-
-void AddChunk(Journal& journal, const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) journal.Add(line);
-  journal.Write();
-}
-
-// Whether some other open file could take the journal's lock now.
-bool Held(const fs::path& path) {
-  JournalFile other;
-  other.OpenExisting(path);
-  return !other.TryLock();
-}
-
-const std::vector<std::string> kFirst = {"NDP2  aktīvs  21.01.2010 14:05:09",
-                                         "NDP2  активный  21.01.2010 14:05:09"};
-const std::vector<std::string> kSecond = {" STOP kontroles", ""};
-
-class JournalTest : public testing::Test {
- protected:
-  TempFolder temp_;
-  fs::path state_ = temp_.path() / "state" / "relay-monitor";
-  fs::path logs_ = temp_.path() / "kelmira";
-  const std::tm moment_ = At(14, 5, 9);
-  const char* date_ = "21.01.2010";
-
-  std::vector<RecoveredJournal> Recover() {
-    return RecoverJournals(state_, logs_, date_, moment_);
-  }
-};
 
 // --- Writing ----------------------------------------------------------------
 
@@ -162,43 +80,6 @@ TEST_F(JournalTest, EndsRemovedWhenEmptyAndKeptWithLinesNoSaveWrote) {
     return journal.Path();
   }();
   EXPECT_EQ(ReadFile(keptPath), WithCrLf(kFirst) + WithCrLf({kSecond[0]}));
-}
-
-TEST_F(JournalTest, ReadOnlyStateFolderStopsTheJournalAndSaysSoOnce) {
-  SmallFilesystem disk;
-  fs::create_directories(state_.parent_path());
-  if (std::string why = disk.Mount(state_, 1 << 20, true); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  Journal journal(state_);
-  EXPECT_FALSE(journal.Working());
-  EXPECT_EQ(journal.FailureToTell(), "File access denied");
-  EXPECT_FALSE(journal.FailureToTell());
-  AddChunk(journal, kFirst);
-  journal.Saved();  // tried again, fails again: not told again
-  EXPECT_FALSE(journal.Working());
-  EXPECT_FALSE(journal.FailureToTell());
-  EXPECT_TRUE(FileNames(state_).empty());
-}
-
-TEST_F(JournalTest, FullDiskStopsTheJournalUntilASaveEmptiesIt) {
-  SmallFilesystem disk;
-  fs::create_directories(state_.parent_path());
-  if (std::string why = disk.Mount(state_, 64 << 10); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  Journal journal(state_);
-  ASSERT_TRUE(journal.Working());
-  const std::string line(1000, 'x');
-  for (int i = 0; i < 200 && journal.Working(); ++i) AddChunk(journal, {line});
-  EXPECT_FALSE(journal.Working());
-  EXPECT_EQ(journal.FailureToTell(), "Disk full");
-  AddChunk(journal, kFirst);  // not taken: the disk is full
-  journal.Saved();
-  EXPECT_TRUE(journal.Working());
-  AddChunk(journal, kSecond);
-  EXPECT_EQ(ReadFile(journal.Path()), WithCrLf(kSecond));
-  EXPECT_FALSE(journal.FailureToTell());
 }
 
 // --- Whole lines ------------------------------------------------------------
@@ -338,31 +219,12 @@ TEST_F(JournalTest, BlockedLogFolderKeepsTheJournalForTheNextStart) {
   EXPECT_EQ(ReadFile(results[0].file), WithCrLf(kFirst));
 }
 
-TEST_F(JournalTest, FullLogDiskLeavesNoPartFileAndKeepsTheJournal) {
-  SmallFilesystem disk;
-  if (std::string why = disk.Mount(logs_, 64 << 10); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  const std::vector<std::string> lines(200, std::string(1000, 'y'));
-  {
-    Journal journal(state_);
-    AddChunk(journal, lines);
-    journal.SaveFailed();
-  }
-  const auto results = Recover();
-  ASSERT_EQ(results.size(), 1u);
-  EXPECT_EQ(results[0].error, "Disk full");
-  EXPECT_TRUE(FileNames(logs_).empty());
-  EXPECT_EQ(ReadFile(results[0].journal), WithCrLf(lines));
-}
-
 TEST_F(JournalTest, ForeignFilesBesideTheJournalsAreLeftAlone) {
   fs::create_directories(state_ / "journal-2-folder.log");
   WriteFile(state_ / "notes.txt", "a\r\n");
   WriteFile(state_ / ".journal-3-0123456789abcdef.new", "");
-  fs::create_symlink(state_ / "notes.txt", state_ / "journal-4-link.log");
   EXPECT_TRUE(Recover().empty());
-  EXPECT_EQ(FileNames(state_).size(), 4u);
+  EXPECT_EQ(FileNames(state_).size(), 3u);
   EXPECT_FALSE(fs::exists(logs_));
 }
 
@@ -370,23 +232,5 @@ TEST_F(JournalTest, MissingStateFolderRecoversNothing) {
   EXPECT_TRUE(Recover().empty());
 }
 
-// --- Synced saves -----------------------------------------------------------
-
-TEST_F(JournalTest, SaveWhoseSyncFailsIsAnInputOutputError) {
-  SyncFailingFilesystem disk;
-  if (std::string why = disk.Mount(logs_, temp_.path() / "below");
-      !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  logstore::LogLines store;
-  const std::string line(1000, 'z');
-  for (int i = 0; i < 16 * 1024; ++i) store.Append(line);  // 16 MB
-  try {
-    logstore::SaveLogFile(logs_, date_, moment_, store);
-    ADD_FAILURE() << "the save reported success";
-  } catch (const ioerror::EInOutError& e) {
-    EXPECT_STREQ(e.what(), "Disk full");
-  }
-}
-
 }  // namespace
+}  // namespace journal_test

@@ -1,9 +1,9 @@
 // The log view: a read-only view over a compact store of log lines that lays
 // out and draws only the lines in sight. Long lines wrap on screen only (or,
 // unwrapped, scroll sideways); the store keeps each log line whole. The view
-// follows the end as lines arrive
-// unless the operator has scrolled away from it, and its text can be
-// selected with the mouse and the keys and copied.
+// follows the end as lines arrive unless the operator has scrolled away from
+// it, and its text can be selected with the mouse and the keys and copied.
+// The caret's moves are LogCaret's; this maps keys to them and paints.
 #pragma once
 
 #include <QAbstractScrollArea>

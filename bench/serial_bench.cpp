@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -247,9 +248,15 @@ void RunSerial(const Options& o, Report& report) {
   Idle(200);
   received = Received{};
 
-  // Mode 3: the reports back to back again, with the trace on: the window
-  // must keep up with the reader, and its event loop must never stall.
-  {
+  // Modes 3 and 4: back to back with the trace on, the device's reports and
+  // then any bytes at all: the window must keep up with the reader, and its
+  // event loop must never stall.
+  auto burstWithTrace = [&](const std::string& label,
+                            const std::function<relaysim::Bytes()>& next) {
+    form.Memo1->Clear();
+    form.Memo2->Clear();
+    Idle(200);
+    received = Received{};
     form.Button4Click();
     std::atomic<bool> busy = true, stop = false;
     StreamHash sent;
@@ -273,10 +280,9 @@ void RunSerial(const Options& o, Report& report) {
         static_cast<std::size_t>(form.Memo2->LineCount());
     const auto begin = Clock::now();
     std::thread sender([&] {
-      relaysim::DeviceScript script(1);
       const auto until = Clock::now() + seconds;
       while (Clock::now() < until) {
-        const relaysim::Bytes bytes = script.Next().report;
+        const relaysim::Bytes bytes = next();
         const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
         sent.Add(bytes.data(), n);
         if (n < bytes.size()) break;
@@ -300,7 +306,7 @@ void RunSerial(const Options& o, Report& report) {
     beat.stop();
     const bool same =
         received.hash.bytes == sent.bytes && received.hash.value == sent.value;
-    report.Row("trace on, back to back: bytes sent", Num(sent.bytes));
+    report.Row(label + ": bytes sent", Num(sent.bytes));
     report.Row("  throughput",
                Num(sent.bytes / sendSeconds / 1e6, 2) + " MB/s");
     report.Row("  bytes received",
@@ -317,6 +323,27 @@ void RunSerial(const Options& o, Report& report) {
                Num(longestStallMs, 2) + " ms", "<= 16 ms",
                longestStallMs <= 16);
     form.Button4Click();
+  };
+  {
+    relaysim::DeviceScript script(1);
+    burstWithTrace("trace on, reports back to back",
+                   [&] { return script.Next().report; });
+  }
+  {
+    // Any bytes, in pieces of any size up to two chunks.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> size(1, 4096), byte(0, 255);
+    burstWithTrace("trace on, any bytes back to back", [&] {
+      relaysim::Bytes bytes(static_cast<std::size_t>(size(random)));
+      for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
+      return bytes;
+    });
+  }
+  {
+    // Memory dumps as large as a chunk: the most lines per byte.
+    const relaysim::Bytes dump = FullDump();
+    burstWithTrace("trace on, full memory dumps back to back",
+                   [&] { return dump; });
   }
 
   form.Memo1->Clear();

@@ -47,8 +47,9 @@ class TComm32 : public QObject {
   i18n::Language MessageLanguage = i18n::lgEnglish;
   // How far the window may fall behind, in chunks not yet handed over,
   // before the reader holds off reading; the line's own buffers then keep
-  // the bytes. It reads on once half of them are handed over.
-  std::size_t MaxQueuedChunks = 1024;
+  // the bytes. It reads on once half of them are handed over. 256 chunks of
+  // the costliest kind (memory dumps) take the window well under a second.
+  std::size_t MaxQueuedChunks = 256;
 
   // Creates the trace file, opens CommPort with BaudRate, Bits and one stop
   // bit and starts the reader. Throws ECommsError (or the input-output error

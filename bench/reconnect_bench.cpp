@@ -62,14 +62,15 @@ void RunReconnect(const Options& o, Report& report) {
       "a report every " + Num(kReportEveryMs) + " ms on the new line");
   QTemporaryDir work;
   const fs::path link = fs::path(work.path().toStdString()) / "line";
+  std::vector<std::string> errors;
   WindowOptions options;
   options.logDirectory = fs::path(work.path().toStdString()) / "logs";
+  options.showError = [&](const QString& m) {
+    errors.push_back(m.toStdString());
+  };
   TForm1 form(options);
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
-  std::vector<std::string> errors;
-  ErrorDisplay oldDisplay = SetErrorDisplay(
-      [&](const QString& m) { errors.push_back(m.toStdString()); });
 
   auto line = std::make_unique<PtyPair>();
   try {
@@ -78,7 +79,6 @@ void RunReconnect(const Options& o, Report& report) {
     form.Button1Click();
   } catch (const std::exception& e) {
     report.Note(std::string("the run could not start: ") + e.what());
-    SetErrorDisplay(std::move(oldDisplay));
     return;
   }
 
@@ -139,7 +139,6 @@ void RunReconnect(const Options& o, Report& report) {
     delaysMs.push_back(Ms(stored - back));
   }
   form.Button2Click();
-  SetErrorDisplay(std::move(oldDisplay));
 
   if (delaysMs.empty()) {
     report.Note("no reconnect was measured");

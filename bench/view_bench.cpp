@@ -186,8 +186,9 @@ void RunView(const Options& o, Report& report) {
         report.Note("window not exposed");
       }
       LogView& memo = *form.Memo1;
-      LogJournal log(state.path().toStdString(),
-                     [] { return i18n::lgLatvian; });
+      LogJournal log(
+          state.path().toStdString(), [] { return i18n::lgLatvian; },
+          ShowCriticalBox);
       auto append = [&](std::string_view line) {
         memo.AppendLine(line);
         if (journal) log.Add(line);

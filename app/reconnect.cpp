@@ -32,8 +32,12 @@ std::string AwayText(Clock::duration away) {
   using namespace std::chrono;
   const long long s =
       away <= Clock::duration::zero() ? 0 : ceil<seconds>(away).count();
+  // Appended, not prepended: g++ 12 at -O2 takes "0" + text for an
+  // overlapping copy (-Wrestrict).
   auto twoDigits = [](long long n) {
-    return (n < 10 ? "0" : "") + std::to_string(n);
+    std::string text(n < 10 ? 1 : 0, '0');
+    text += std::to_string(n);
+    return text;
   };
   return std::to_string(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" +
          twoDigits(s % 60);

@@ -16,8 +16,10 @@
 #include <limits>
 
 #include "app/error_display.h"
+#include "app/log_journal.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
+#include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
 
@@ -98,10 +100,18 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   CreateControls();
   WireEvents();
   WireMonitoring();
+  RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
+  if (!options_.journalFolder.empty()) {
+    journal_ = std::make_unique<LogJournal>(options_.journalFolder,
+                                            [this] { return Language(); });
+    Memo1->SetBeforeRefresh([this] { journal_->LinesShowing(); });
+  }
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1() {
+  Memo1->SetBeforeRefresh({});  // the journal goes first
+}
 
 void TForm1::CreateControls() {
   Label1 = MakeLabel(this, "Label1", 16, 40, 249, 13, Q(i18n::InitialLabel1));
@@ -128,6 +138,10 @@ void TForm1::CreateControls() {
   Label11 = MakeLabel(GroupBox1, "Label11", 8, 16, 56, 13, Q(lv.label11));
   Edit9 =
       Make<QLineEdit>(GroupBox1, "Edit9", 8, 32, 105, 21, QStringLiteral("2"));
+  PortList = new PortListMenu(
+      Edit9,
+      options_.portLister ? options_.portLister : comm32::SystemPortEntries,
+      [this] { return Language(); });
   Label12 = MakeLabel(GroupBox1, "Label12", 8, 56, 31, 13, Q(lv.label12));
   Edit10 = Make<QLineEdit>(GroupBox1, "Edit10", 8, 72, 105, 21,
                            QStringLiteral("9600"));
@@ -210,6 +224,10 @@ void TForm1::CreateControls() {
 
   Comm321 = new TComm32(this);
   Comm321->setObjectName(QStringLiteral("Comm321"));
+
+  states_ = new StatesDisplay(
+      this, RelayEdits, [this] { return clock_(); }, options_.logDirectory);
+  setTabOrder(Button4, states_->Button());
 }
 
 void TForm1::WireEvents() {
@@ -276,6 +294,7 @@ void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
 
 void TForm1::AppendLogLine(std::string_view line) {
   Memo1->AppendLine(line);
+  if (journal_) journal_->Add(line);
   unsavedLines_ = true;
 }
 
@@ -326,6 +345,17 @@ void TForm1::TraceInputStates(const decoder::InputStates& states) {
   if (button4Tag_ == 1) AppendTraceLine(diag::StatesLine(states));
 }
 
+// --- The states at a glance -------------------------------------------------
+
+void TForm1::OnStatusReport(std::uint8_t, const decoder::InputStates& states) {
+  states_->StatusReport(states);
+}
+void TForm1::OnMemoryDumpBegin() { states_->MemoryDumpBegin(); }
+void TForm1::OnDumpCell(const decoder::DumpCellBytes& cell,
+                        const decoder::InputStates& states) {
+  states_->DumpCell(cell, states);
+}
+
 // --- Interface language -----------------------------------------------------
 
 void TForm1::RadioButton1Click() { ApplyLanguage(i18n::lgLatvian); }
@@ -352,4 +382,5 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   }
   CheckBox1->setText(Q(c.checkBox1));
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
+  if (states_) states_->SetLanguage(language);
 }

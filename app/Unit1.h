@@ -11,7 +11,9 @@
 #include <memory>
 
 #include "app/platform_text.h"
+#include "app/port_list_menu.h"
 #include "app/reconnect.h"
+#include "app/remembered_settings.h"
 #include "decoder/decoder_host.h"
 #include "decoder/report_decoder.h"
 
@@ -26,13 +28,24 @@ class QPushButton;
 class QRadioButton;
 class QStyle;
 class QTimer;
+class LogJournal;
 class LogView;
+class StatesDisplay;
 class TComm32;
 
 struct WindowOptions {
   std::filesystem::path logDirectory = DefaultLogDirectory();
   QString portPreset;          // presets Edit9 when not empty (--port)
   bool startAtLaunch = false;  // presses Start COM once shown (--start)
+  // The remembered settings' file; empty: nothing is read or written (the
+  // program sets it, a test may give one in its own folder).
+  QString settingsFile;
+  bool useDefaults = false;  // --defaults: the file is not read, only written
+  // The ports the list under the port field offers; empty: the system's.
+  std::function<std::vector<comm32::PortEntry>()> portLister;
+  // Where the journal of the log lines goes; empty: no journal (the
+  // program sets it, a window of a test writes none).
+  std::filesystem::path journalFolder;
 };
 
 class TForm1 : public QWidget, public decoder::DecoderHost {
@@ -61,7 +74,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QLabel* Label14;
   QLineEdit* Edit12;
   QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;  // reconnect: a run waits for a lost line
+  QCheckBox* CheckBox2;    // reconnect: a run waits for a lost line
+  PortListMenu* PortList;  // the list of ports under Edit9
   QGroupBox* RadioGroup1;
   QRadioButton* RadioButton1;
   QRadioButton* RadioButton2;
@@ -90,6 +104,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   // Start COM at launch: a port not there yet is waited for, as a lost line.
   void StartAtLaunch();
   bool WaitingForLine() const { return lineWatch_.Waiting(); }
+  // The settings the controls hold, as they are remembered.
+  WindowSettings CurrentSettings() const;
   // Saves the unsaved lines with the run still going; once saved, ends the
   // run and saves what arrived meanwhile. Returns false when a save failed
   // and the operator chose to stay: the window stays open and a run goes on.
@@ -102,6 +118,9 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
     return options_.logDirectory;
   }
   decoder::ReportDecoder& Decoder() { return decoder_; }
+  const LogJournal* Journal() const { return journal_.get(); }
+  // The lamps and the timeline window.
+  StatesDisplay* States() const { return states_; }
 
   // Tests fix the clock; the default reads the system's.
   void SetClock(std::function<ClockText()> clock) { clock_ = std::move(clock); }
@@ -116,6 +135,11 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
                        std::uint8_t b3) override;
   void TraceBitByte(std::uint8_t value) override;
   void TraceInputStates(const decoder::InputStates& states) override;
+  void OnStatusReport(std::uint8_t kind,
+                      const decoder::InputStates& states) override;
+  void OnMemoryDumpBegin() override;
+  void OnDumpCell(const decoder::DumpCellBytes& cell,
+                  const decoder::InputStates& states) override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -126,15 +150,21 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void WireEvents();
   void WireMonitoring();
   void StartRun(bool waitForPort);
+  void ApplySettings(const WindowSettings& settings);
+  void RestoreSettings();
+  void RememberSettings();
   void EndRun();  // Stop COM without its save
   void LoseLine(const QString& reason);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   void AppendTraceLine(const std::string& line);
   void SaveLog();  // SaveLogFile for the log view, at one clock reading
-  // SaveLog for closing; when it fails, asks. False: the operator stays.
-  // "Close" ends a run that is still going.
-  bool SaveBeforeClosing();
+  std::string JournalCloseNote() const;
+  // SaveLog for closing; when it fails, asks: stay, or close unsaved, which
+  // ends a run that is still going.
+  enum class ClosingSave { kSaved, kStay, kClose };
+  ClosingSave SaveBeforeClosing();
+  bool RunGoing() const;  // the port is open, or the run waits for its line
   // The one place that asks whether to close with lines unsaved.
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.
@@ -151,4 +181,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   reconnect::LineWatch lineWatch_;
   QTimer* reconnectTimer_ = nullptr;
   bool shown_ = false;
+  std::string settingsProblem_;          // shown once the window is
+  std::unique_ptr<LogJournal> journal_;  // null without a journal folder
+  StatesDisplay* states_ = nullptr;
 };

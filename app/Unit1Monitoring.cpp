@@ -15,6 +15,7 @@
 #include "app/int_conversion.h"
 #include "app/log_view.h"
 #include "app/qt_text.h"
+#include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "i18n/format.h"
 
@@ -68,6 +69,7 @@ void TForm1::StartRun(bool waitForPort) {
     AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
                   now.time);
     Memo1->LinesAppended();
+    states_->RunStarted();
 
     Button1->hide();
     Button2->show();
@@ -80,6 +82,7 @@ void TForm1::StartRun(bool waitForPort) {
     throw;
   }
   lineWatch_.RunStarted();
+  RememberSettings();
   if (missing) LoseLine(*missing);
 }
 
@@ -87,6 +90,7 @@ void TForm1::EndRun() {
   reconnectTimer_->stop();
   lineWatch_.RunEnded();
   Comm321->ClosePort();
+  states_->RunStopped();
   Button1->show();
   Button2->hide();
   Timer1->stop();
@@ -123,38 +127,52 @@ void TForm1::Comm321ReadFailed(const QString& message, const QString& reason) {
 }
 
 bool TForm1::FormClose() {
+  RememberSettings();
   // The run goes on while the lines are saved: a failed save must be able to
   // leave the window as it was, still reading the device.
   Comm321->DeliverQueuedChunks();
-  if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
-  if (Comm321->IsOpen() || lineWatch_.Waiting()) {
+  if (HasUnsavedLines()) {
+    const ClosingSave first = SaveBeforeClosing();
+    if (first != ClosingSave::kSaved) return first == ClosingSave::kClose;
+  }
+  if (RunGoing()) {
     // What came between that save and the end of the run is saved too.
     EndRun();
     Comm321->DeliverQueuedChunks();
-    if (HasUnsavedLines() && !SaveBeforeClosing()) return false;
+    if (HasUnsavedLines() && SaveBeforeClosing() == ClosingSave::kStay) {
+      return false;
+    }
   }
   Timer1->stop();
   return true;
 }
 
-bool TForm1::SaveBeforeClosing() {
+bool TForm1::RunGoing() const {
+  return Comm321->IsOpen() || lineWatch_.Waiting();
+}
+
+TForm1::ClosingSave TForm1::SaveBeforeClosing() {
   try {
     SaveLog();
-    return true;
+    return ClosingSave::kSaved;
   } catch (const std::exception& e) {
-    if (!AskToCloseUnsaved(e.what())) return false;  // stay: nothing changes
-    if (Comm321->IsOpen()) {
+    // Stay: nothing changes, a run goes on.
+    if (!AskToCloseUnsaved(e.what())) return ClosingSave::kStay;
+    if (RunGoing()) {
       EndRun();
       Comm321->DeliverQueuedChunks();
     }
-    return true;
+    Timer1->stop();
+    return ClosingSave::kClose;
   }
 }
 
 bool TForm1::AskToCloseUnsaved(const std::string& reason) {
   return AskCloseWithoutSaving(
-      QString::fromStdString(i18n::FormatText(
-          i18n::CloseUnsavedQuestion[Language()], {WithFullStop(reason)})),
+      QString::fromStdString(
+          i18n::FormatText(i18n::CloseUnsavedQuestion[Language()],
+                           {WithFullStop(reason)}) +
+          JournalCloseNote()),
       Language());
 }
 

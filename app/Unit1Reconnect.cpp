@@ -54,6 +54,9 @@ void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (shown_) return;
   shown_ = true;
+  if (!settingsProblem_.empty()) {
+    QTimer::singleShot(0, this, [this] { ShowError(settingsProblem_); });
+  }
   // Once the window is on the screen, as the operator's click would be.
   if (options_.startAtLaunch) {
     QTimer::singleShot(0, this,

@@ -2,15 +2,31 @@
 #include <QCheckBox>
 
 #include "app/Unit1.h"
+#include "app/log_journal.h"
 #include "app/log_view.h"
 #include "logstore/save_log_file.h"
 
 void TForm1::SaveLog() {
   // The name's date and time come from one reading of the clock.
   const ClockText now = clock_();
-  logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
-                        Memo1->Lines());
+  try {
+    logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
+                          Memo1->Lines());
+  } catch (...) {
+    if (journal_) journal_->SaveFailed();  // the lines stay there, on disk
+    throw;
+  }
+  if (journal_) journal_->Saved();
   unsavedLines_ = false;
+}
+
+std::string TForm1::JournalCloseNote() const {
+  if (!journal_ || !journal_->KeepsLines()) return {};
+  // Appended in place: g++ 12 at -O3 takes "\n" + std::string for an
+  // overlapping copy (-Wrestrict).
+  std::string note = "\n";
+  note += i18n::CloseKeepsJournalNote[Language()];
+  return note;
 }
 
 // A failed save throws out of SaveLog, so nothing is emptied and the next

@@ -5,6 +5,29 @@
 
 QString ProgramVersion() { return QStringLiteral(RELAY_MONITOR_VERSION); }
 
+bool MayHoldQtOptions(const QStringList& arguments) {
+  // Every name Qt's GUI and widget application objects read on any
+  // platform, generously: a name too many only means that a wrong command
+  // line waits for the display before it is called wrong.
+  static const QStringList kQtOptions =
+      QStringLiteral(
+          "cmap darkmode dialogs display dograb dpiawareness fontengine "
+          "geometry im inputstyle name ncols nograb platform "
+          "platformpluginpath platformtheme plugin qmljsdebugger "
+          "qwindowgeometry qwindowicon qwindowtitle reverse session style "
+          "stylesheet sync testability title visual widgetcount")
+          .split(u' ');
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    QStringView name(arguments[i]);
+    if (!name.startsWith(u'-')) continue;
+    while (name.startsWith(u'-')) name = name.mid(1);
+    const qsizetype equals = name.indexOf(u'=');
+    if (equals >= 0) name = name.first(equals);
+    if (kQtOptions.contains(name)) return true;
+  }
+  return false;
+}
+
 // Help and version are our own options, not addHelpOption() and
 // addVersionOption(): those are answered only by process(), which exits
 // with status 1 on an error and prints no usage.

@@ -11,6 +11,13 @@
 // The program's version, from the build (the project's version).
 QString ProgramVersion();
 
+// Whether `arguments` (the program's name first) may hold an option that
+// Qt's application object takes for itself (-platform, -style...: one dash
+// or two, with "=value" or not). Only a QApplication can tell such an option
+// from an unknown one; a command line without any needs no display to be
+// called wrong.
+bool MayHoldQtOptions(const QStringList& arguments);
+
 // Exit status of a command line the program does not understand.
 inline constexpr int kUsageExitStatus = 2;
 

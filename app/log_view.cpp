@@ -1,5 +1,6 @@
 #include "app/log_view.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/log_view_accessible.h"
 #include "app/qt_text.h"
 
 namespace {
@@ -26,52 +28,39 @@ constexpr int kFrameMs = 16;  // at most one screen refresh per frame
 // and the few in sight laid out again.
 constexpr std::size_t kLayoutLimit = 1024;
 
-enum class Move {
-  kNextChar,
-  kPreviousChar,
-  kNextWord,
-  kPreviousWord,
-  kNextRow,
-  kPreviousRow,
-  kNextPage,
-  kPreviousPage,
-  kRowStart,
-  kRowEnd,
-  kTextStart,
-  kTextEnd,
-};
-
+// The keys of the caret's moves; with "Select", the move extends the
+// selection.
 struct KeyMove {
   QKeySequence::StandardKey key;
-  Move move;
+  CaretMove move;
   bool extend;
 };
 
 constexpr std::array<KeyMove, 24> kKeyMoves = {{
-    {QKeySequence::MoveToNextChar, Move::kNextChar, false},
-    {QKeySequence::SelectNextChar, Move::kNextChar, true},
-    {QKeySequence::MoveToPreviousChar, Move::kPreviousChar, false},
-    {QKeySequence::SelectPreviousChar, Move::kPreviousChar, true},
-    {QKeySequence::MoveToNextWord, Move::kNextWord, false},
-    {QKeySequence::SelectNextWord, Move::kNextWord, true},
-    {QKeySequence::MoveToPreviousWord, Move::kPreviousWord, false},
-    {QKeySequence::SelectPreviousWord, Move::kPreviousWord, true},
-    {QKeySequence::MoveToNextLine, Move::kNextRow, false},
-    {QKeySequence::SelectNextLine, Move::kNextRow, true},
-    {QKeySequence::MoveToPreviousLine, Move::kPreviousRow, false},
-    {QKeySequence::SelectPreviousLine, Move::kPreviousRow, true},
-    {QKeySequence::MoveToNextPage, Move::kNextPage, false},
-    {QKeySequence::SelectNextPage, Move::kNextPage, true},
-    {QKeySequence::MoveToPreviousPage, Move::kPreviousPage, false},
-    {QKeySequence::SelectPreviousPage, Move::kPreviousPage, true},
-    {QKeySequence::MoveToStartOfLine, Move::kRowStart, false},
-    {QKeySequence::SelectStartOfLine, Move::kRowStart, true},
-    {QKeySequence::MoveToEndOfLine, Move::kRowEnd, false},
-    {QKeySequence::SelectEndOfLine, Move::kRowEnd, true},
-    {QKeySequence::MoveToStartOfDocument, Move::kTextStart, false},
-    {QKeySequence::SelectStartOfDocument, Move::kTextStart, true},
-    {QKeySequence::MoveToEndOfDocument, Move::kTextEnd, false},
-    {QKeySequence::SelectEndOfDocument, Move::kTextEnd, true},
+    {QKeySequence::MoveToNextChar, CaretMove::kNextChar, false},
+    {QKeySequence::SelectNextChar, CaretMove::kNextChar, true},
+    {QKeySequence::MoveToPreviousChar, CaretMove::kPreviousChar, false},
+    {QKeySequence::SelectPreviousChar, CaretMove::kPreviousChar, true},
+    {QKeySequence::MoveToNextWord, CaretMove::kNextWord, false},
+    {QKeySequence::SelectNextWord, CaretMove::kNextWord, true},
+    {QKeySequence::MoveToPreviousWord, CaretMove::kPreviousWord, false},
+    {QKeySequence::SelectPreviousWord, CaretMove::kPreviousWord, true},
+    {QKeySequence::MoveToNextLine, CaretMove::kNextRow, false},
+    {QKeySequence::SelectNextLine, CaretMove::kNextRow, true},
+    {QKeySequence::MoveToPreviousLine, CaretMove::kPreviousRow, false},
+    {QKeySequence::SelectPreviousLine, CaretMove::kPreviousRow, true},
+    {QKeySequence::MoveToNextPage, CaretMove::kNextPage, false},
+    {QKeySequence::SelectNextPage, CaretMove::kNextPage, true},
+    {QKeySequence::MoveToPreviousPage, CaretMove::kPreviousPage, false},
+    {QKeySequence::SelectPreviousPage, CaretMove::kPreviousPage, true},
+    {QKeySequence::MoveToStartOfLine, CaretMove::kRowStart, false},
+    {QKeySequence::SelectStartOfLine, CaretMove::kRowStart, true},
+    {QKeySequence::MoveToEndOfLine, CaretMove::kRowEnd, false},
+    {QKeySequence::SelectEndOfLine, CaretMove::kRowEnd, true},
+    {QKeySequence::MoveToStartOfDocument, CaretMove::kTextStart, false},
+    {QKeySequence::SelectStartOfDocument, CaretMove::kTextStart, true},
+    {QKeySequence::MoveToEndOfDocument, CaretMove::kTextEnd, false},
+    {QKeySequence::SelectEndOfDocument, CaretMove::kTextEnd, true},
 }};
 
 // A scroll bar that repaints only when what it shows changes. Over a
@@ -144,6 +133,12 @@ LogView::LogView(QWidget* parent)
   viewport()->setBackgroundRole(QPalette::Base);
   viewport()->setCursor(Qt::IBeamCursor);
   UpdateLayoutFont();
+  // Screen readers reach every log view through one factory.
+  static const bool accessible = [] {
+    QAccessible::installFactory(&LogViewAccessible::Create);
+    return true;
+  }();
+  (void)accessible;
 
   refresh_timer_.setSingleShot(true);
   connect(&refresh_timer_, &QTimer::timeout, this, &LogView::Refresh);
@@ -176,7 +171,7 @@ void LogView::Clear() {
   lines_.Clear();
   DropLayouts();
   widest_ = 0;
-  selection_.Reset();
+  caret_.Reset();
   scroller_.SetLineCount(0);
   SyncScrollBar();
   SyncHorizontalBar();
@@ -212,12 +207,14 @@ QString LogView::LineText(int index) const {
 
 void LogView::Refresh() {
   refresh_timer_.stop();
+  if (before_refresh_) before_refresh_();
   since_refresh_.start();
   TrimLayouts();
   scroller_.SetLineCount(LineCount());
   SyncScrollBar();
   SyncHorizontalBar();
   viewport()->update();
+  NotifyLinesInSight();
 }
 
 // --- Layout -----------------------------------------------------------------
@@ -404,8 +401,8 @@ void LogView::paintEvent(QPaintEvent* event) {
     QTextLayout& layout = Layout(line);
     const int rows = std::max(1, layout.lineCount());
     if (y + rows * height > clip.top()) {
-      const auto span =
-          selection_.SpanOf(line, static_cast<int>(layout.text().size()));
+      const auto span = caret_.Selection().SpanOf(
+          line, static_cast<int>(layout.text().size()));
       QList<QTextLayout::FormatRange> ranges;
       if (span && span->to > span->from) {
         ranges.push_back({span->from, span->to - span->from, selected});
@@ -418,9 +415,9 @@ void LogView::paintEvent(QPaintEvent* event) {
         painter.fillRect(left + x, y + (rows - 1) * height, blank, height,
                          pal.brush(QPalette::Highlight));
       }
-      if (hasFocus() && selection_.Cursor().line == line) {
+      if (hasFocus() && caret_.Selection().Cursor().line == line) {
         layout.drawCursor(&painter, QPointF(left, y),
-                          selection_.Cursor().column);
+                          caret_.Selection().Cursor().column);
       }
     }
     y += rows * height;
@@ -458,6 +455,7 @@ void LogView::scrollContentsBy(int, int dy) {
   if (dy != 0 && !syncing_bar_) {
     scroller_.ScrollToLine(verticalScrollBar()->value());
   }
+  NotifyLinesInSight();
   viewport()->update();
 }
 
@@ -493,100 +491,94 @@ void LogView::keyPressEvent(QKeyEvent* event) {
   event->accept();
 }
 
+// The lines in sight and near it, as laid out, for the caret's moves.
+class LogView::CaretLayout : public CaretText {
+ public:
+  explicit CaretLayout(LogView& view) : view_(&view) {}
+  int LineCount() const override { return view_->scroller_.LineCount(); }
+  QString LineText(int line) const override {
+    return view_->Layout(line).text();
+  }
+  std::vector<int> RowStarts(int line) const override {
+    const QTextLayout& layout = view_->Layout(line);
+    std::vector<int> starts;
+    for (int row = 0; row < layout.lineCount(); ++row) {
+      starts.push_back(layout.lineAt(row).textStart());
+    }
+    if (starts.empty()) starts.push_back(0);
+    return starts;
+  }
+  double XOf(TextPos pos, int row) const override {
+    return view_->Layout(pos.line).lineAt(row).cursorToX(pos.column);
+  }
+  int ColumnAt(int line, int row, double x) const override {
+    return view_->Layout(line).lineAt(row).xToCursor(x);
+  }
+
+ private:
+  LogView* view_;
+};
+
 bool LogView::MoveByKey(QKeyEvent* event) {
   const auto found =
       std::find_if(kKeyMoves.begin(), kKeyMoves.end(),
                    [&](const KeyMove& m) { return event->matches(m.key); });
   if (found == kKeyMoves.end()) return false;
-  const int count = scroller_.LineCount();
-  if (count == 0) return true;
-
-  TextPos pos = selection_.Cursor();
-  pos.line = std::clamp(pos.line, 0, count - 1);
-  QTextLayout& layout = Layout(pos.line);
-  const int length = static_cast<int>(layout.text().size());
-  pos.column = std::clamp(pos.column, 0, length);
-
-  auto byRows = [&](int delta, bool scrollToo) {
-    RowPos row = RowOf(pos);
-    const qreal x = layout.lineAt(row.row).cursorToX(pos.column);
-    const int moved = scroller_.Advance(row, delta);
-    if (moved == 0) {
-      pos = delta > 0 ? EndOfText() : TextPos{};
-      return;
-    }
-    if (scrollToo) scroller_.ScrollRows(moved);
-    pos = {row.line, Layout(row.line).lineAt(row.row).xToCursor(x)};
-  };
-
-  switch (found->move) {
-    case Move::kNextChar:
-    case Move::kNextWord:
-      if (pos.column < length) {
-        pos.column = layout.nextCursorPosition(
-            pos.column, found->move == Move::kNextWord
-                            ? QTextLayout::SkipWords
-                            : QTextLayout::SkipCharacters);
-      } else if (pos.line + 1 < count) {
-        pos = {pos.line + 1, 0};
-      }
-      break;
-    case Move::kPreviousChar:
-    case Move::kPreviousWord:
-      if (pos.column > 0) {
-        pos.column = layout.previousCursorPosition(
-            pos.column, found->move == Move::kPreviousWord
-                            ? QTextLayout::SkipWords
-                            : QTextLayout::SkipCharacters);
-      } else if (pos.line > 0) {
-        pos = {pos.line - 1,
-               static_cast<int>(Layout(pos.line - 1).text().size())};
-      }
-      break;
-    case Move::kNextRow:
-      byRows(1, false);
-      break;
-    case Move::kPreviousRow:
-      byRows(-1, false);
-      break;
-    case Move::kNextPage:
-      byRows(scroller_.ViewRows(), true);
-      break;
-    case Move::kPreviousPage:
-      byRows(-scroller_.ViewRows(), true);
-      break;
-    case Move::kRowStart:
-      pos.column = layout.lineAt(RowOf(pos).row).textStart();
-      break;
-    case Move::kRowEnd: {
-      const int row = RowOf(pos).row;
-      const QTextLine textLine = layout.lineAt(row);
-      // A wrapped row ends before the place where the next row begins.
-      pos.column = textLine.textStart() + textLine.textLength() -
-                   (row + 1 < layout.lineCount() ? 1 : 0);
-      break;
-    }
-    case Move::kTextStart:
-      pos = {};
-      break;
-    case Move::kTextEnd:
-      pos = EndOfText();
-      break;
+  if (scroller_.LineCount() == 0) return true;
+  const int rows = caret_.Move(CaretLayout(*this), found->move, found->extend,
+                               scroller_.ViewRows());
+  // A page key scrolls the view by the rows the caret went.
+  if (found->move == CaretMove::kNextPage ||
+      found->move == CaretMove::kPreviousPage) {
+    scroller_.ScrollRows(rows);
   }
-  SetCursor(pos, found->extend);
+  ShowCursor();
   return true;
 }
 
-void LogView::SetCursor(TextPos pos, bool extend) {
-  if (extend) {
-    selection_.ExtendTo(pos);
-  } else {
-    selection_.MoveTo(pos);
-  }
+void LogView::ShowCursor() {
+  const TextPos pos = caret_.Cursor();
   scroller_.ShowRow(RowOf(pos));
   SyncScrollBar();
   ShowColumn(pos);
   viewport()->update();
+  NotifyCaret();
+}
+
+void LogView::Select(TextPos anchor, TextPos cursor) {
+  if (scroller_.LineCount() == 0) return;
+  caret_.Select(anchor, cursor);
+  ShowCursor();
+}
+
+std::pair<int, int> LogView::LinesInSight() {
+  const int height = RowHeight();
+  const RowPos top = scroller_.Top();
+  int y = kMargin - top.row * height;
+  int line = std::min(top.line, scroller_.LineCount());
+  const int first = line;
+  for (; line < scroller_.LineCount() && y < viewport()->height(); ++line) {
+    y += DisplayRowCount(line) * height;
+  }
+  return {first, line};
+}
+
+void LogView::NotifyCaret() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(this);
+  QAccessibleTextInterface* text = self ? self->textInterface() : nullptr;
+  if (!text) return;
+  int start = 0, end = 0;
+  text->selection(0, &start, &end);
+  QAccessibleTextSelectionEvent event(this, start, end);
+  event.setCursorPosition(text->cursorPosition());
+  QAccessible::updateAccessibility(&event);
+}
+
+void LogView::NotifyLinesInSight() {
+  if (!QAccessible::isActive()) return;
+  QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
+  QAccessible::updateAccessibility(&event);
 }
 
 // --- Selection and copy -----------------------------------------------------
@@ -594,13 +586,14 @@ void LogView::SetCursor(TextPos pos, bool extend) {
 void LogView::SelectAll() {
   const int count = LineCount();
   if (count == 0) return;
-  selection_.Select({},
-                    {count - 1, static_cast<int>(LineText(count - 1).size())});
+  caret_.SelectAll({count - 1, static_cast<int>(LineText(count - 1).size())});
   viewport()->update();
+  NotifyCaret();
 }
 
 QString LogView::SelectedText() const {
-  return ::SelectedText(lines_, selection_.Start(), selection_.End());
+  return ::SelectedText(lines_, caret_.Selection().Start(),
+                        caret_.Selection().End());
 }
 
 void LogView::Copy() const {
@@ -613,7 +606,7 @@ QMenu* LogView::CreateContextMenu() {
   QAction* copy = menu->addAction(MenuText("&Copy", QKeySequence::Copy), this,
                                   &LogView::Copy);
   copy->setObjectName(QStringLiteral("copy"));
-  copy->setEnabled(!selection_.IsEmpty());
+  copy->setEnabled(!caret_.Selection().IsEmpty());
   menu->addSeparator();
   QAction* all =
       menu->addAction(MenuText("Select All", QKeySequence::SelectAll), this,
@@ -637,16 +630,13 @@ void LogView::mousePressEvent(QMouseEvent* event) {
     return;
   }
   setFocus(Qt::MouseFocusReason);
-  const TextPos pos = HitTest(event->position().toPoint());
-  if (event->modifiers() & Qt::ShiftModifier) {
-    selection_.ExtendTo(pos);
-  } else {
-    selection_.MoveTo(pos);
-  }
+  caret_.Click(HitTest(event->position().toPoint()),
+               event->modifiers() & Qt::ShiftModifier);
   dragging_ = true;
   scroller_.Hold(true);
   drag_point_ = event->position().toPoint();
   viewport()->update();
+  NotifyCaret();
   event->accept();
 }
 
@@ -661,7 +651,7 @@ void LogView::EndDrag() {
 void LogView::mouseMoveEvent(QMouseEvent* event) {
   if (!dragging_ || !(event->buttons() & Qt::LeftButton)) return;
   drag_point_ = event->position().toPoint();
-  selection_.ExtendTo(HitTest(drag_point_));
+  caret_.DragTo(HitTest(drag_point_));
   // Dragging past the top or the bottom scrolls on while the mouse stays out.
   const bool outside =
       drag_point_.y() < 0 || drag_point_.y() >= viewport()->height();
@@ -674,8 +664,9 @@ void LogView::mouseMoveEvent(QMouseEvent* event) {
 void LogView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   EndDrag();
+  NotifyCaret();
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (clipboard->supportsSelection() && !selection_.IsEmpty()) {
+  if (clipboard->supportsSelection() && !caret_.Selection().IsEmpty()) {
     clipboard->setText(SelectedText(), QClipboard::Selection);
   }
   event->accept();
@@ -684,9 +675,9 @@ void LogView::mouseReleaseEvent(QMouseEvent* event) {
 void LogView::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || scroller_.LineCount() == 0) return;
   const TextPos pos = HitTest(event->position().toPoint());
-  const auto [first, last] = WordAt(Layout(pos.line).text(), pos.column);
-  selection_.Select({pos.line, first}, {pos.line, last});
+  caret_.SelectWord(Layout(pos.line).text(), pos);
   viewport()->update();
+  NotifyCaret();
   event->accept();
 }
 
@@ -707,7 +698,7 @@ void LogView::AutoScroll() {
     return;
   }
   scroller_.ScrollRows(delta);
-  selection_.ExtendTo(HitTest(drag_point_));
+  caret_.DragTo(HitTest(drag_point_));
   SyncScrollBar();
   viewport()->update();
 }

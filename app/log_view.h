@@ -1,9 +1,9 @@
 // The log view: a read-only view over a compact store of log lines that lays
 // out and draws only the lines in sight. Long lines wrap on screen only (or,
 // unwrapped, scroll sideways); the store keeps each log line whole. The view
-// follows the end as lines arrive
-// unless the operator has scrolled away from it, and its text can be
-// selected with the mouse and the keys and copied.
+// follows the end as lines arrive unless the operator has scrolled away from
+// it, and its text can be selected with the mouse and the keys and copied.
+// The caret's moves are LogCaret's; this maps keys to them and paints.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -11,10 +11,13 @@
 #include <QFont>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
+#include "app/log_caret.h"
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "logstore/log_lines.h"
@@ -36,6 +39,12 @@ class LogView : public QAbstractScrollArea {
   // event loop.
   void LinesAppended();
   void Clear();
+  // Called at each refresh, before the lines that arrived since the last one
+  // become visible (the journal writes them there: at most once a frame,
+  // and never after they show).
+  void SetBeforeRefresh(std::function<void()> hook) {
+    before_refresh_ = std::move(hook);
+  }
 
   const logstore::LogLines& Lines() const { return lines_; }
   int LineCount() const { return static_cast<int>(lines_.Count()); }
@@ -52,7 +61,9 @@ class LogView : public QAbstractScrollArea {
   void SelectAll();
   void Copy() const;  // the selected text to the clipboard, if any
   QString SelectedText() const;
-  const LogSelection& Selection() const { return selection_; }
+  const LogSelection& Selection() const { return caret_.Selection(); }
+  // Selects from `anchor` to `cursor` (the caret) and shows the caret.
+  void Select(TextPos anchor, TextPos cursor);
 
   // Where the view stands; its line count may trail the store by one frame.
   const LogScroller& Scroller() const { return scroller_; }
@@ -60,6 +71,10 @@ class LogView : public QAbstractScrollArea {
   int DisplayRowCount(int index);
   // The caret's rectangle at `pos`, in viewport coordinates.
   QRect CursorRect(TextPos pos);
+  // The place under a point of the viewport.
+  TextPos PosAt(QPoint point) { return HitTest(point); }
+  // The log lines in sight, at least partly: [first, end).
+  std::pair<int, int> LinesInSight();
   // The menu of a right click: Copy and Select All. The caller owns it.
   QMenu* CreateContextMenu();
 
@@ -95,13 +110,19 @@ class LogView : public QAbstractScrollArea {
   TextPos HitTest(QPoint point);
   RowPos RowOf(TextPos pos);
   TextPos EndOfText();
-  void SetCursor(TextPos pos, bool extend);
+  // Scrolls the caret into view and repaints.
+  void ShowCursor();
+  // Tell a screen reader, when one listens, that the caret or the selection
+  // moved, or that other lines came into sight.
+  void NotifyCaret();
+  void NotifyLinesInSight();
   bool MoveByKey(QKeyEvent* event);
+  class CaretLayout;  // the lines as laid out, for the caret's moves
   void AutoScroll();
 
   logstore::LogLines lines_;
   LogScroller scroller_;
-  LogSelection selection_;
+  LogCaret caret_;
   // Layouts of the lines lately in sight, by line index; dropped when the
   // width or the font changes.
   std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
@@ -111,6 +132,7 @@ class LogView : public QAbstractScrollArea {
   int widest_ = 0;  // unwrapped: the widest line laid out so far, in pixels
 
   QTimer refresh_timer_;
+  std::function<void()> before_refresh_;
   QElapsedTimer since_refresh_;
   bool syncing_bar_ = false;
 

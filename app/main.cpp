@@ -1,8 +1,14 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "app/Unit1.h"
+#include "app/closing_signals.h"
 #include "app/command_line.h"
+#include "app/error_display.h"
+#include "app/journal_folder.h"
+#include "app/journal_start.h"
+#include "app/unattended_close.h"
 
 namespace {
 
@@ -20,13 +26,17 @@ QStringList RawArguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  // --version and --help need no display: answered before the GUI starts.
-  // Anything else waits for QApplication, which takes Qt's own options
-  // (-platform, -style...) out of the arguments first.
+  // --version, --help and a wrong command line need no display: answered
+  // before the GUI starts. Anything else, and a command line that may hold
+  // Qt's own options (-platform, -style...), waits for QApplication, which
+  // takes those out of the arguments first.
   {
-    const CommandLine early(RawArguments(argc, argv));
+    const QStringList raw = RawArguments(argc, argv);
+    const CommandLine early(raw);
     if (early.action() == CommandLine::Action::PrintVersion ||
-        early.action() == CommandLine::Action::PrintHelp) {
+        early.action() == CommandLine::Action::PrintHelp ||
+        (early.action() == CommandLine::Action::UsageError &&
+         !MayHoldQtOptions(raw))) {
       QCoreApplication core(argc, argv);
       NameTheProgram();
       return early.Print();
@@ -41,10 +51,25 @@ int main(int argc, char* argv[]) {
   const CommandLine line(QCoreApplication::arguments());
   if (line.action() != CommandLine::Action::Run) return line.Print();
 
+  // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop.
+  ClosingSignals closing;
+
   WindowOptions options;
   options.portPreset = line.port();
+  options.journalFolder = JournalFolder();
   options.startAtLaunch = line.start();
+  options.settingsFile = UserSettingsFile();
+  options.useDefaults = line.defaults();
   TForm1 form(options);
+  CloseOnSignalsAndSessionEnd(form, closing);
   form.show();
+  // Once the window is there: the lines of earlier runs that ended without
+  // saving.
+  QTimer::singleShot(0, &form, [&form, folder = options.journalFolder] {
+    RunGuarded([&] {
+      RecoverEarlierRuns(folder, form.LogDirectory(), form.Language(),
+                         ClockTextNow());
+    });
+  });
   return QApplication::exec();
 }

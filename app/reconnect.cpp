@@ -32,11 +32,11 @@ std::string AwayText(Clock::duration away) {
   using namespace std::chrono;
   const long long s =
       away <= Clock::duration::zero() ? 0 : ceil<seconds>(away).count();
-  // Appended, not prepended: g++ 12 at -O2 takes "0" + text for an
+  // Built in place: g++ 12 at -O3 takes "0" + to_string(n) for an
   // overlapping copy (-Wrestrict).
   auto twoDigits = [](long long n) {
-    std::string text(n < 10 ? 1 : 0, '0');
-    text += std::to_string(n);
+    std::string text = std::to_string(n);
+    if (n < 10) text.insert(text.begin(), '0');
     return text;
   };
   return std::to_string(s / 3600) + ":" + twoDigits(s / 60 % 60) + ":" +

@@ -9,6 +9,7 @@
 #include "app/Unit1.h"
 #include "app/log_view.h"
 #include "bench/bench.h"
+#include "tests/support/dump.h"
 #include "wire/contract.h"
 
 namespace bench {
@@ -18,27 +19,21 @@ namespace {
 // A memory dump of 2048 bytes: '3', 227 cells of 9 bytes (some marking a
 // start or a stop of control, some empty) and 4 bytes of a cell cut short.
 std::vector<std::uint8_t> MemoryDump() {
-  std::vector<std::uint8_t> dump = {wire::kMemoryDumpReport};
-  for (int cell = 0; dump.size() + wire::kDumpGroupBytes <= wire::kMaxChunk;
-       ++cell) {
+  return DumpFilling(wire::kMaxChunk, [](int cell) {
     std::uint8_t month = static_cast<std::uint8_t>(1 + cell % 12);
     std::uint8_t day = static_cast<std::uint8_t>(1 + cell % 28);
     if (cell % 25 == 3) month += 30;   // start of control
     if (cell % 25 == 9) day += 40;     // stop of control
     if (cell % 50 == 17) month = 255;  // empty cell
-    const std::uint8_t bytes[] = {10,
-                                  month,
-                                  day,
-                                  static_cast<std::uint8_t>(cell % 24),
-                                  static_cast<std::uint8_t>(cell % 60),
-                                  static_cast<std::uint8_t>((cell * 7) % 60),
-                                  static_cast<std::uint8_t>(cell * 37),
-                                  static_cast<std::uint8_t>(cell * 91),
-                                  0};
-    dump.insert(dump.end(), std::begin(bytes), std::end(bytes));
-  }
-  dump.resize(wire::kMaxChunk, 0);
-  return dump;
+    return Bytes{10,
+                 month,
+                 day,
+                 static_cast<std::uint8_t>(cell % 24),
+                 static_cast<std::uint8_t>(cell % 60),
+                 static_cast<std::uint8_t>((cell * 7) % 60),
+                 static_cast<std::uint8_t>(cell * 37),
+                 static_cast<std::uint8_t>(cell * 91)};
+  });
 }
 
 }  // namespace

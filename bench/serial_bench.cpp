@@ -1,12 +1,6 @@
 // Benchmark, the serial path. The window's serial component reads one end of a
 // pseudo-terminal; a thread of the benchmark writes the simulator's device
 // reports into the other end and notes when each report's last byte went.
-#include <fcntl.h>
-#include <poll.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -14,10 +8,10 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -26,6 +20,7 @@
 #include "app/log_view.h"
 #include "bench/bench.h"
 #include "comm32/tcomm32.h"
+#include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 #include "wire/contract.h"
 
@@ -46,53 +41,6 @@ struct StreamHash {
     }
     bytes += size;
   }
-};
-
-class Pty {
- public:
-  Pty() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-      throw std::runtime_error("no pseudo-terminal");
-    }
-    path_ = ptsname(master_);
-    termios t{};
-    if (tcgetattr(master_, &t) == 0) {
-      cfmakeraw(&t);
-      tcsetattr(master_, TCSANOW, &t);
-    }
-  }
-  ~Pty() {
-    if (master_ >= 0) close(master_);
-  }
-  Pty(const Pty&) = delete;
-  Pty& operator=(const Pty&) = delete;
-
-  const std::string& Path() const { return path_; }
-
-  // Writes what it can of `data` until all is written or `stop` is set;
-  // returns the bytes written.
-  std::size_t Write(const std::uint8_t* data, std::size_t size,
-                    const std::atomic<bool>& stop) {
-    std::size_t written = 0;
-    while (written < size) {
-      const ssize_t n = write(master_, data + written, size - written);
-      if (n > 0) {
-        written += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) break;
-      if (stop) break;
-      pollfd p{master_, POLLOUT, 0};
-      poll(&p, 1, 20);
-    }
-    return written;
-  }
-
- private:
-  int master_ = -1;
-  std::string path_;
 };
 
 // A memory dump as large as a chunk: 227 cells in 2044 bytes.
@@ -143,6 +91,74 @@ void RunLoop(const std::atomic<bool>& busy, Done done, const Received& r,
   }
 }
 
+// One report, then a pause of 30 to 50 ms, again and again; now and then a
+// memory dump as large as a chunk. `received` is filled by the window's
+// chunks; `label` starts the figures' names.
+void SpacedReports(PtyPair& pty, Received& received,
+                   std::chrono::duration<double> seconds, Report& report,
+                   const std::string& label) {
+  std::atomic<bool> busy = true, stop = false;
+  std::vector<SentReport> sent;
+  std::thread sender([&] {
+    relaysim::DeviceScript script(2);
+    const relaysim::Bytes fullDump = FullDump();
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> gapMs(30, 50);
+    std::uint64_t offset = 0;
+    const auto until = Clock::now() + seconds;
+    for (int k = 0; Clock::now() < until; ++k) {
+      const relaysim::Bytes bytes =
+          k % 10 == 9 ? fullDump : script.Next().report;
+      const std::size_t n = pty.WriteUntil(bytes.data(), bytes.size(), stop);
+      sent.push_back({offset, offset + n, Clock::now()});
+      offset += n;
+      if (n < bytes.size()) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+    }
+    busy = false;
+  });
+  while (busy) Idle(20);
+  sender.join();
+  const std::uint64_t sentBytes = sent.empty() ? 0 : sent.back().end;
+  RunLoop(
+      busy, [&] { return received.hash.bytes >= sentBytes; }, received, 1000);
+
+  // A report came as one chunk when a chunk starts where it starts and
+  // ends where it ends. Its delay runs from its last byte to the handling
+  // of the chunk that holds that byte.
+  int whole = 0;
+  std::vector<double> delayMs;
+  std::size_t j = 0;
+  for (const SentReport& r : sent) {
+    while (j < received.chunkEnds.size() && received.chunkEnds[j] < r.end) {
+      ++j;
+    }
+    if (j == received.chunkEnds.size()) break;
+    const std::uint64_t chunkStart = j == 0 ? 0 : received.chunkEnds[j - 1];
+    if (chunkStart == r.start && received.chunkEnds[j] == r.end) ++whole;
+    delayMs.push_back(Ms(received.chunkTimes[j] - r.lastByte) -
+                      kReadIntervalMs);
+  }
+  const double p99 = Percentile(delayMs, 99);
+  report.Row(label + "30-50 ms apart: reports sent", Num(sent.size()));
+  report.Row(label + "30-50 ms apart: bytes sent / received",
+             Num(sentBytes) + " / " + Num(received.hash.bytes), "equal",
+             sentBytes == received.hash.bytes);
+  report.Row(label + "30-50 ms apart: reports that came as exactly one chunk",
+             Num(whole) + " of " + Num(sent.size()), "all",
+             whole == static_cast<int>(sent.size()));
+  report.Row("  delay, last byte to its lines stored, minus 25 ms: median",
+             Num(Percentile(delayMs, 50), 2) + " ms");
+  report.Row("  same, 99th percentile", Num(p99, 2) + " ms", "<= 5 ms",
+             !delayMs.empty() && p99 <= 5);
+  report.Row(
+      "  same, longest",
+      Num(delayMs.empty() ? 0
+                          : *std::max_element(delayMs.begin(), delayMs.end()),
+          2) +
+          " ms");
+}
+
 }  // namespace
 
 void RunSerial(const Options& o, Report& report) {
@@ -157,10 +173,10 @@ void RunSerial(const Options& o, Report& report) {
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
 
-  std::unique_ptr<Pty> pty;
+  std::unique_ptr<PtyPair> pty;
   try {
-    pty = std::make_unique<Pty>();
-    form.Edit9->setText(QString::fromStdString(pty->Path()));
+    pty = std::make_unique<PtyPair>(PtyPair::Master::kNonBlocking);
+    form.Edit9->setText(QString::fromStdString(pty->SlavePath()));
     form.Button1Click();  // Start COM on "COM" + the pseudo-terminal's path
   } catch (const std::exception& e) {
     report.Note(std::string("the serial part could not start: ") + e.what());
@@ -193,7 +209,7 @@ void RunSerial(const Options& o, Report& report) {
       const auto until = Clock::now() + seconds;
       while (Clock::now() < until) {
         const relaysim::Bytes bytes = script.Next().report;
-        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
+        const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
         sent.Add(bytes.data(), n);
         if (n < bytes.size()) break;
       }
@@ -225,78 +241,22 @@ void RunSerial(const Options& o, Report& report) {
   Idle(200);
   received = Received{};
 
-  // Mode 2: one report, then a pause of 30 to 50 ms, again and again; now
-  // and then a memory dump as large as a chunk.
-  {
-    std::atomic<bool> busy = true, stop = false;
-    std::vector<SentReport> sent;
-    std::thread sender([&] {
-      relaysim::DeviceScript script(2);
-      const relaysim::Bytes fullDump = FullDump();
-      std::mt19937 random(3);
-      std::uniform_int_distribution<int> gapMs(30, 50);
-      std::uint64_t offset = 0;
-      const auto until = Clock::now() + seconds;
-      for (int k = 0; Clock::now() < until; ++k) {
-        const relaysim::Bytes bytes =
-            k % 10 == 9 ? fullDump : script.Next().report;
-        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
-        sent.push_back({offset, offset + n, Clock::now()});
-        offset += n;
-        if (n < bytes.size()) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
-      }
-      busy = false;
-    });
-    while (busy) Idle(20);
-    sender.join();
-    const std::uint64_t sentBytes = sent.empty() ? 0 : sent.back().end;
-    RunLoop(
-        busy, [&] { return received.hash.bytes >= sentBytes; }, received, 1000);
-
-    // A report came as one chunk when a chunk starts where it starts and
-    // ends where it ends. Its delay runs from its last byte to the handling
-    // of the chunk that holds that byte.
-    int whole = 0;
-    std::vector<double> delayMs;
-    std::size_t j = 0;
-    for (const SentReport& r : sent) {
-      while (j < received.chunkEnds.size() && received.chunkEnds[j] < r.end) {
-        ++j;
-      }
-      if (j == received.chunkEnds.size()) break;
-      const std::uint64_t chunkStart = j == 0 ? 0 : received.chunkEnds[j - 1];
-      if (chunkStart == r.start && received.chunkEnds[j] == r.end) ++whole;
-      delayMs.push_back(Ms(received.chunkTimes[j] - r.lastByte) -
-                        kReadIntervalMs);
-    }
-    const double p99 = Percentile(delayMs, 99);
-    report.Row("30-50 ms apart: reports sent", Num(sent.size()));
-    report.Row("30-50 ms apart: bytes sent / received",
-               Num(sentBytes) + " / " + Num(received.hash.bytes), "equal",
-               sentBytes == received.hash.bytes);
-    report.Row("30-50 ms apart: reports that came as exactly one chunk",
-               Num(whole) + " of " + Num(sent.size()), "all",
-               whole == static_cast<int>(sent.size()));
-    report.Row("  delay, last byte to its lines stored, minus 25 ms: median",
-               Num(Percentile(delayMs, 50), 2) + " ms");
-    report.Row("  same, 99th percentile", Num(p99, 2) + " ms", "<= 5 ms",
-               !delayMs.empty() && p99 <= 5);
-    report.Row(
-        "  same, longest",
-        Num(delayMs.empty() ? 0
-                            : *std::max_element(delayMs.begin(), delayMs.end()),
-            2) +
-            " ms");
-  }
+  // Mode 2: reports 30 to 50 ms apart.
+  SpacedReports(*pty, received, seconds, report, "");
 
   form.Memo1->Clear();
   Idle(200);
   received = Received{};
 
-  // Mode 3: the reports back to back again, with the trace on: the window
-  // must keep up with the reader, and its event loop must never stall.
-  {
+  // Modes 3 and 4: back to back with the trace on, the device's reports and
+  // then any bytes at all: the window must keep up with the reader, and its
+  // event loop must never stall.
+  auto burstWithTrace = [&](const std::string& label,
+                            const std::function<relaysim::Bytes()>& next) {
+    form.Memo1->Clear();
+    form.Memo2->Clear();
+    Idle(200);
+    received = Received{};
     form.Button4Click();
     std::atomic<bool> busy = true, stop = false;
     StreamHash sent;
@@ -320,11 +280,10 @@ void RunSerial(const Options& o, Report& report) {
         static_cast<std::size_t>(form.Memo2->LineCount());
     const auto begin = Clock::now();
     std::thread sender([&] {
-      relaysim::DeviceScript script(1);
       const auto until = Clock::now() + seconds;
       while (Clock::now() < until) {
-        const relaysim::Bytes bytes = script.Next().report;
-        const std::size_t n = pty->Write(bytes.data(), bytes.size(), stop);
+        const relaysim::Bytes bytes = next();
+        const std::size_t n = pty->WriteUntil(bytes.data(), bytes.size(), stop);
         sent.Add(bytes.data(), n);
         if (n < bytes.size()) break;
       }
@@ -347,7 +306,7 @@ void RunSerial(const Options& o, Report& report) {
     beat.stop();
     const bool same =
         received.hash.bytes == sent.bytes && received.hash.value == sent.value;
-    report.Row("trace on, back to back: bytes sent", Num(sent.bytes));
+    report.Row(label + ": bytes sent", Num(sent.bytes));
     report.Row("  throughput",
                Num(sent.bytes / sendSeconds / 1e6, 2) + " MB/s");
     report.Row("  bytes received",
@@ -364,6 +323,27 @@ void RunSerial(const Options& o, Report& report) {
                Num(longestStallMs, 2) + " ms", "<= 16 ms",
                longestStallMs <= 16);
     form.Button4Click();
+  };
+  {
+    relaysim::DeviceScript script(1);
+    burstWithTrace("trace on, reports back to back",
+                   [&] { return script.Next().report; });
+  }
+  {
+    // Any bytes, in pieces of any size up to two chunks.
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> size(1, 4096), byte(0, 255);
+    burstWithTrace("trace on, any bytes back to back", [&] {
+      relaysim::Bytes bytes(static_cast<std::size_t>(size(random)));
+      for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(random));
+      return bytes;
+    });
+  }
+  {
+    // Memory dumps as large as a chunk: the most lines per byte.
+    const relaysim::Bytes dump = FullDump();
+    burstWithTrace("trace on, full memory dumps back to back",
+                   [&] { return dump; });
   }
 
   form.Memo1->Clear();
@@ -372,6 +352,41 @@ void RunSerial(const Options& o, Report& report) {
   const std::filesystem::path cwd = std::filesystem::current_path();
   try {
     form.Button2Click();
+  } catch (const std::exception& e) {
+    report.Note(std::string("Stop COM: ") + e.what());
+  }
+  std::filesystem::current_path(cwd);
+
+  // Mode 2 again, on a window that journals its lines as the program does:
+  // one write per chunk, a sync at most once a second.
+  QTemporaryDir state;
+  options.journalFolder = state.path().toStdString();
+  TForm1 journalled(options);
+  journalled.show();
+  if (!QTest::qWaitForWindowExposed(&journalled)) {
+    report.Note("window not exposed");
+  }
+  std::unique_ptr<PtyPair> line;
+  try {
+    line = std::make_unique<PtyPair>(PtyPair::Master::kNonBlocking);
+    journalled.Edit9->setText(QString::fromStdString(line->SlavePath()));
+    journalled.Button1Click();
+  } catch (const std::exception& e) {
+    report.Note(std::string("the journalled run could not start: ") + e.what());
+    return;
+  }
+  Received withJournal;
+  QObject::connect(journalled.Comm321, &TComm32::OnReceiveData, &context,
+                   [&](TComm32*, const QByteArray& chunk) {
+                     withJournal.chunkTimes.push_back(Clock::now());
+                     withJournal.hash.Add(
+                         reinterpret_cast<const std::uint8_t*>(chunk.data()),
+                         static_cast<std::size_t>(chunk.size()));
+                     withJournal.chunkEnds.push_back(withJournal.hash.bytes);
+                   });
+  SpacedReports(*line, withJournal, seconds, report, "journal on, ");
+  try {
+    journalled.Button2Click();
   } catch (const std::exception& e) {
     report.Note(std::string("Stop COM: ") + e.what());
   }

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "app/log_journal.h"
 #include "app/log_view.h"
 #include "bench/bench.h"
 
@@ -167,6 +169,54 @@ void RunView(const Options& o, Report& report) {
                Num(Percentile(handledMs, 50), 3) + " ms");
     report.Row("  dumps painted within their handling",
                Num(shown) + " of " + Num(dumps), "all", shown == dumps);
+  }
+
+  // Memo1 as the program feeds it: each line into the journal too, written
+  // before the view shows it, a sync at most once a second; against the
+  // same feed without, on a fresh window each, in turn, the faster of two
+  // runs of each (the machine's other work shows less).
+  {
+    QTemporaryDir state;
+    FeedResult plain, journalled;
+    double journalStallMs = 0;  // the longest of both runs
+    for (const bool journal : {false, true, false, true}) {
+      TForm1 form;
+      form.show();
+      if (!QTest::qWaitForWindowExposed(&form)) {
+        report.Note("window not exposed");
+      }
+      LogView& memo = *form.Memo1;
+      LogJournal log(state.path().toStdString(),
+                     [] { return i18n::lgLatvian; });
+      auto append = [&](std::string_view line) {
+        memo.AppendLine(line);
+        if (journal) log.Add(line);
+      };
+      if (journal) memo.SetBeforeRefresh([&] { log.LinesShowing(); });
+      auto chunkDone = [&] { memo.LinesAppended(); };
+      Feed(5000, o.batch, append, chunkDone);
+      memo.Clear();
+      log.Saved();
+      Idle(50);
+      FeedResult run = Feed(o.lines, o.batch, append, chunkDone);
+      memo.SetBeforeRefresh({});
+      if (journal) {
+        journalStallMs = std::max(journalStallMs, run.LongestChunkMs());
+      }
+      FeedResult& best = journal ? journalled : plain;
+      if (best.lines == 0 || run.LinesPerSecond() > best.LinesPerSecond()) {
+        best = std::move(run);
+      }
+    }
+    const double ratio = journalled.LinesPerSecond() / plain.LinesPerSecond();
+    report.Row("Memo1 with the journal: lines appended per second",
+               Num(journalled.LinesPerSecond()) + " /s");
+    report.Row("  without the journal, the same feed",
+               Num(plain.LinesPerSecond()) + " /s");
+    report.Row("  with / without", Num(ratio, 3), ">= 0.90", ratio >= 0.90);
+    report.Row("  longest UI-thread stall with the journal",
+               Num(journalStallMs, 3) + " ms", "<= 16 ms",
+               journalStallMs <= 16);
   }
 
   // The trace view on the same store and view, unwrapped, at its size.

@@ -79,6 +79,10 @@ std::string SerialReader::Open() {
     Note("Parity and flow control could not be kept as the driver had them");
   }
 
+  // While reading is held, the port object buffers no more than this; the
+  // rest waits in the system's buffers, and the device's flow control.
+  port_->setReadBufferSize(kReadBufferSize);
+
   gap_ = new QTimer(this);
   gap_->setSingleShot(true);
   gap_->setTimerType(Qt::PreciseTimer);
@@ -104,6 +108,7 @@ void SerialReader::OnReadyRead() {
 
   bool got = false;
   while (port_ && port_->bytesAvailable() > 0) {
+    if (hasRoom_ && !hasRoom_()) break;  // Resume() reads on
     const qint64 room = kMaxChunk - pending_.size();
     pending_ += port_->read(std::min(port_->bytesAvailable(), room));
     got = true;
@@ -116,6 +121,10 @@ void SerialReader::OnReadyRead() {
   } else {
     gap_->start();
   }
+}
+
+void SerialReader::Resume() {
+  if (port_) OnReadyRead();
 }
 
 void SerialReader::Flush() {

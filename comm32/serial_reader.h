@@ -9,6 +9,7 @@
 #include <QSerialPort>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "i18n/texts.h"
@@ -21,6 +22,9 @@ namespace comm32 {
 class TraceFile;
 
 inline constexpr qsizetype kMaxChunk = wire::kMaxChunk;
+
+// What the port object reads ahead of the reader at most.
+inline constexpr qint64 kReadBufferSize = 8 * 2048;
 
 // What becomes of the chunk still being gathered when the port closes (Stop
 // COM, closing the window): its bytes were read from the device, so it is
@@ -55,6 +59,15 @@ class SerialReader : public QObject {
   // holds unread and closes the port.
   void Stop();
 
+  // Asked before each read: false holds reading back while the window is
+  // far behind, and the bytes wait in the line's own buffers. Set before
+  // Open.
+  void SetRoomCheck(std::function<bool()> hasRoom) {
+    hasRoom_ = std::move(hasRoom);
+  }
+  // On the reader thread: reads again what waited while reading was held.
+  void Resume();
+
  signals:
   void ChunkRead(const QByteArray& chunk);
   // Reading failed; the reader has stopped. `reason` is the system's;
@@ -76,6 +89,7 @@ class SerialReader : public QObject {
   QTimer* gap_ = nullptr;  // fires ReadInterval after the last byte
   QElapsedTimer sinceLastByte_;
   QByteArray pending_;  // the chunk being gathered
+  std::function<bool()> hasRoom_;
   bool failed_ = false;
   bool hungUp_ = false;
   QString failure_;

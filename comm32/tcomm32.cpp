@@ -1,6 +1,8 @@
 #include "comm32/tcomm32.h"
 
+#include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 #include "comm32/port_device_check.h"
 #include "comm32/port_name.h"
@@ -50,6 +52,17 @@ void TComm32::OpenPort() {
   thread_ = std::make_unique<QThread>();
   thread_->setObjectName(QStringLiteral("Comm321 reader"));
   reader_ = std::make_unique<comm32::SerialReader>(line, trace_.get());
+  readerHeld_ = false;
+  reader_->SetRoomCheck([this] {
+    // Marked held before the count is read: a window that drains the queue
+    // meanwhile then sees the mark and lets the reader go on.
+    readerHeld_ = true;
+    if (backlog_.load() < std::max<std::size_t>(1, MaxQueuedChunks)) {
+      readerHeld_ = false;
+      return true;
+    }
+    return false;
+  });
   reader_->moveToThread(thread_.get());
   // Runs on the reader thread: the chunk goes straight into the queue.
   connect(
@@ -106,36 +119,66 @@ void TComm32::StopReader() {
   trace_.reset();
 }
 
+namespace {
+// A pass of the event loop hands over chunks for about this long.
+constexpr qint64 kDeliveryBudgetNs = 8'000'000;
+}  // namespace
+
 void TComm32::Enqueue(QByteArray chunk) {
-  bool post = false;
   {
     const std::lock_guard lock(queueMutex_);
     queue_.push_back(std::move(chunk));
+    ++backlog_;
+  }
+  PostNotification();
+}
+
+void TComm32::PostNotification() {
+  bool post = false;
+  {
+    const std::lock_guard lock(queueMutex_);
     post = !notified_;
     notified_ = true;
   }
   if (post) {
-    QMetaObject::invokeMethod(this, &TComm32::TakeQueued, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { TakeQueued(true); }, Qt::QueuedConnection);
   }
 }
 
-void TComm32::TakeQueued() {
+void TComm32::TakeQueued(bool budgeted) {
   {
     const std::lock_guard lock(queueMutex_);
     notified_ = false;
     for (QByteArray& chunk : queue_) taken_.push_back(std::move(chunk));
     queue_.clear();
   }
+  QElapsedTimer spent;
+  spent.start();
+  bool first = true;
   while (!taken_.empty()) {
+    if (budgeted && !first && spent.nsecsElapsed() >= kDeliveryBudgetNs) {
+      PostNotification();  // the rest in the next pass
+      break;
+    }
+    first = false;
     const QByteArray chunk = std::move(taken_.front());
     taken_.pop_front();
+    --backlog_;
     emit OnReceiveData(this, chunk);
   }
+  ResumeReaderIfRoom();
 }
 
-void TComm32::DeliverQueuedChunks() { TakeQueued(); }
-
-std::size_t TComm32::QueuedChunkCount() const {
-  const std::lock_guard lock(queueMutex_);
-  return queue_.size() + taken_.size();
+void TComm32::ResumeReaderIfRoom() {
+  if (!readerHeld_ || backlog_.load() > MaxQueuedChunks / 2 || !reader_) {
+    return;
+  }
+  readerHeld_ = false;
+  QMetaObject::invokeMethod(reader_.get(), &comm32::SerialReader::Resume,
+                            Qt::QueuedConnection);
 }
+
+void TComm32::DeliverQueuedChunks() { TakeQueued(false); }
+
+std::size_t TComm32::QueuedChunkCount() const { return backlog_.load(); }

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -44,6 +45,11 @@ class TComm32 : public QObject {
   // The language of the messages of ours this component raises and reports
   // (a refused setting, a read failure); the window keeps it current.
   i18n::Language MessageLanguage = i18n::lgEnglish;
+  // How far the window may fall behind, in chunks not yet handed over,
+  // before the reader holds off reading; the line's own buffers then keep
+  // the bytes. It reads on once half of them are handed over. 256 chunks of
+  // the costliest kind (memory dumps) take the window well under a second.
+  std::size_t MaxQueuedChunks = 256;
 
   // Creates the trace file, opens CommPort with BaudRate, Bits and one stop
   // bit and starts the reader. Throws ECommsError (or the input-output error
@@ -81,8 +87,12 @@ class TComm32 : public QObject {
   // object's thread if none is pending.
   void Enqueue(QByteArray chunk);
   // On this object's thread: takes every queued chunk and hands each over as
-  // a report of its own, first queued first.
-  void TakeQueued();
+  // a report of its own, first queued first. `budgeted`: after
+  // kDeliveryBudgetNs the rest waits for the next pass of the event loop,
+  // so that clicks and paints come in between.
+  void TakeQueued(bool budgeted);
+  void PostNotification();
+  void ResumeReaderIfRoom();
 
   std::unique_ptr<comm32::TraceFile> trace_;
   std::unique_ptr<QThread> thread_;
@@ -96,4 +106,7 @@ class TComm32 : public QObject {
   // Taken from queue_, not yet handed over. A handler that runs the event
   // loop (a modal box) may take again: it goes on from here, in order.
   std::deque<QByteArray> taken_;
+  // Chunks queued or taken, not yet handed over; read by the reader too.
+  std::atomic<std::size_t> backlog_ = 0;
+  std::atomic<bool> readerHeld_ = false;
 };

@@ -14,6 +14,13 @@ namespace decoder {
 // Indexed 0..15 for inputs 1..16; each entry is 1 or 0.
 using InputStates = std::array<int, i18n::kInputCount>;
 
+// The six date and time bytes of one memory cell, exactly as received: the
+// month byte may carry the start mark, the day byte the stop mark, and 255
+// stands for a value the cell does not hold.
+struct DumpCellBytes {
+  std::uint8_t year, month, day, hour, minute, second;
+};
+
 class DecoderHost {
  public:
   virtual ~DecoderHost() = default;
@@ -37,6 +44,19 @@ class DecoderHost {
   }
   virtual void TraceBitByte(std::uint8_t value) { (void)value; }
   virtual void TraceInputStates(const InputStates& states) { (void)states; }
+
+  // State hooks, for a picture of the states beside the log; a host without
+  // one leaves them empty. A start, change or stop report, after its lines:
+  virtual void OnStatusReport(std::uint8_t kind, const InputStates& states) {
+    (void)kind, (void)states;
+  }
+  // A memory dump report's first cell is about to be written; each of its
+  // cells follows in memory order.
+  virtual void OnMemoryDumpBegin() {}
+  virtual void OnDumpCell(const DumpCellBytes& cell,
+                          const InputStates& states) {
+    (void)cell, (void)states;
+  }
 };
 
 }  // namespace decoder

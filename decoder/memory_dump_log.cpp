@@ -59,7 +59,10 @@ void ReportDecoder::LogMemoryDump(const std::uint8_t* buffer,
     const std::uint8_t* cell = buffer + p;
     const std::uint8_t year = cell[0], month = cell[1], day = cell[2];
 
-    if (p == 1) AppendDumpHeader(host_.CurrentLanguage());
+    if (p == 1) {
+      AppendDumpHeader(host_.CurrentLanguage());
+      host_.OnMemoryDumpBegin();
+    }
 
     line_.clear();
     AppendNumber(line_, 2000u + year);
@@ -76,6 +79,8 @@ void ReportDecoder::LogMemoryDump(const std::uint8_t* buffer,
     for (int i = 0; i < i18n::kInputCount; ++i) {
       line_ += input_state_[i] == 1 ? i18n::MarkOn[i] : i18n::MarkOff;
     }
+    host_.OnDumpCell({year, month, day, cell[3], cell[4], cell[5]},
+                     input_state_);
     if (month != kAbsent) {
       host_.AppendLogLine(line_);
     } else {

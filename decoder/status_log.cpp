@@ -20,6 +20,7 @@ void ReportDecoder::LogStatusReport(std::uint8_t kind,
       AppendListing(words, i18n::StartHeaderSuffix[host_.CurrentLanguage()],
                     states);
       reported_input_state_ = states;
+      host_.OnStatusReport(kind, states);
       break;
     case wire::kInputChangeReport:
       for (int i = 0; i < i18n::kInputCount; ++i) {
@@ -35,11 +36,13 @@ void ReportDecoder::LogStatusReport(std::uint8_t kind,
         host_.AppendLogLine(line_);
       }
       host_.TraceInputStates(states);
+      host_.OnStatusReport(kind, states);
       break;
     case wire::kControlStopReport:
       AppendListing(words, i18n::StopHeaderSuffix[host_.CurrentLanguage()],
                     states);
       reported_input_state_.fill(0);
+      host_.OnStatusReport(kind, states);
       break;
     default:
       break;

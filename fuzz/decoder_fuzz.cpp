@@ -13,6 +13,13 @@
 //         length (modulo 33), and that many bytes are the name;
 //   4     ResetDecoderState, as Start COM does.
 // A missing byte reads as 0.
+//
+// The state hooks feed the states over time as the window does: every chunk
+// moves the clock by (the high length byte / 8) % 8 - 2 seconds, so that it
+// steps back now and then, and step 4 starts a run. After each chunk the
+// model holds the report's states and the dump's cells in time order; at
+// the end every lane's bands follow each other and the quick column summary
+// equals the stretch-by-stretch one.
 #include <algorithm>
 #include <array>
 #include <bitset>
@@ -28,6 +35,8 @@
 #include "decoder/report_decoder.h"
 #include "diag/trace_lines.h"
 #include "i18n/texts.h"
+#include "timeline/dump_timeline.h"
+#include "timeline/run_timeline.h"
 #include "wire/contract.h"
 
 namespace {
@@ -94,7 +103,81 @@ struct Host : decoder::DecoderHost {
   void TraceInputStates(const decoder::InputStates& states) override {
     trace.push_back(diag::StatesLine(states));
   }
+
+  timeline::Seconds now = 1'000'000'000;
+  timeline::RunTimeline run;
+  timeline::DumpTimeline dump;
+  int reports = 0;
+  std::size_t dumpCells = 0;
+  void OnStatusReport(std::uint8_t,
+                      const decoder::InputStates& states) override {
+    run.AddReport(now, timeline::PackStates(states));
+    ++reports;
+  }
+  void OnMemoryDumpBegin() override {
+    dump.BeginDump();
+    dumpCells = 0;
+  }
+  void OnDumpCell(const decoder::DumpCellBytes& c,
+                  const decoder::InputStates& states) override {
+    dump.AddCell({c.year, c.month, c.day, c.hour, c.minute, c.second},
+                 timeline::PackStates(states));
+    ++dumpCells;
+  }
 };
+
+void CheckTimeline(const Host& host, const decoder::ReportDecoder& d,
+                   std::uint8_t kind, int reportsBefore) {
+  const bool listed = kind == wire::kControlStartReport ||
+                      kind == wire::kInputChangeReport ||
+                      kind == wire::kControlStopReport;
+  if (host.reports != reportsBefore + (listed ? 1 : 0)) {
+    Fail("a status report reached the timeline a wrong number of times", "");
+  }
+  if (listed &&
+      host.run.CurrentStates() != timeline::PackStates(d.InputState())) {
+    Fail("the timeline's states differ from the report's", "");
+  }
+  if (kind == wire::kMemoryDumpReport && host.dump.HasDump()) {
+    const auto& cells = host.dump.Cells();
+    if (cells.size() + static_cast<std::size_t>(host.dump.EmptyCells() +
+                                                host.dump.UndatedCells()) !=
+        host.dumpCells) {
+      Fail("a dump cell was lost", "");
+    }
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      if (cells[i - 1].at > cells[i].at) Fail("dump cells out of order", "");
+    }
+  }
+}
+
+void CheckBands(const timeline::StatesOverTime& states, timeline::Seconds now) {
+  for (int lane = 0; lane < timeline::kLaneCount; ++lane) {
+    const std::vector<timeline::Band> bands =
+        timeline::Bands(states, lane, now);
+    for (std::size_t i = 0; i < bands.size(); ++i) {
+      if (bands[i].from > bands[i].to) Fail("a band ends before it starts", "");
+      if (i > 0 && bands[i - 1].to != bands[i].from) {
+        Fail("bands do not follow each other", "");
+      }
+    }
+  }
+  const auto extent = states.Extent(now);
+  if (!extent) return;
+  const double span = static_cast<double>(extent->second - extent->first) + 1;
+  for (double parts : {7.0, 300.0, 5000.0}) {
+    std::vector<timeline::ColumnSummary> quick(300), each(300);
+    const double from = static_cast<double>(extent->first) - span / 10;
+    states.Summarise(from, span / parts, now, quick);
+    states.timeline::StatesOverTime::Summarise(from, span / parts, now, each);
+    for (std::size_t c = 0; c < quick.size(); ++c) {
+      if (quick[c].on != each[c].on || quick[c].off != each[c].off ||
+          quick[c].unknown != each[c].unknown) {
+        Fail("the quick column summary differs", "");
+      }
+    }
+  }
+}
 
 using ByteSet = std::bitset<256>;
 
@@ -245,8 +328,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
         std::copy(bytes.begin(), bytes.end(), chunk.get());
         host.lines.clear();
         host.trace.clear();
+        host.now += static_cast<int>((high >> 3) % 8) - 2;
+        const int reportsBefore = host.reports;
         d.ReceiveData(chunk.get(), bytes.size());
         CheckChunk(host, d, chunk.get(), bytes.size(), allowed, namesAreUtf8);
+        CheckTimeline(host, d, chunk[0], reportsBefore);
         break;
       }
       case 2:
@@ -262,8 +348,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       }
       case 4:
         d.ResetDecoderState();
+        host.run.StartRun(host.now);
         break;
     }
   }
+  CheckBands(host.run, host.now);
+  CheckBands(host.dump, host.now);
   return 0;
 }

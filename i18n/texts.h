@@ -208,6 +208,33 @@ inline constexpr PerLanguage<Text> LineBackWord = {
 inline constexpr PerLanguage<Text> LineBackDetailFormat = {
     "%s, pārtraukums %s", "%s, перерыв %s", "%s, away for %s"};
 
+// --- The list of ports under the port field --------------------------------
+
+inline constexpr PerLanguage<Text> NoPortsText = {
+    "Seriālie porti nav atrasti", "Последовательные порты не найдены",
+    "No serial ports found"};
+
+// --- Remembered settings ---------------------------------------------------
+
+// The settings file could not be read at all; %s is its name.
+inline constexpr PerLanguage<Text> SettingsUnreadableFormat = {
+    "Saglabātos iestatījumus nevarēja nolasīt no %s; izmantoti sākotnējie "
+    "iestatījumi.",
+    "Не удалось прочитать сохранённые настройки из %s; взяты исходные "
+    "настройки.",
+    "The remembered settings could not be read from %s; the original "
+    "settings are used.",
+};
+// Some keys held values of the wrong kind; %s the file, %s the keys.
+inline constexpr PerLanguage<Text> SettingsBadKeysFormat = {
+    "Daži saglabātie iestatījumi failā %s ir nederīgi (%s); to vietā "
+    "izmantotas sākotnējās vērtības.",
+    "Некоторые сохранённые настройки в %s неверны (%s); для них взяты "
+    "исходные значения.",
+    "Some remembered settings in %s are not valid (%s); their original "
+    "values are used.",
+};
+
 // Closing the window when the last lines could not be saved; %s is the
 // reason. The answer Yes closes without saving, No keeps the window open.
 inline constexpr PerLanguage<Text> CloseUnsavedQuestion = {
@@ -225,5 +252,47 @@ inline constexpr PerLanguage<AnswerButtons> CloseQuestionButtons = {{
     {"Да", "Нет"},
     {"Yes", "No"},
 }};
+// Added to that question when the journal keeps the unsaved lines.
+inline constexpr PerLanguage<Text> CloseKeepsJournalNote = {
+    "Nesaglabātās rindas paliek rezerves kopijā un nākamajā palaišanā tiks "
+    "ierakstītas jaunā failā.",
+    "Несохранённые строки останутся в резервной копии и при следующем "
+    "запуске будут записаны в новый файл.",
+    "The unsaved lines stay in the backup copy and go to a new file at the "
+    "next start.",
+};
+
+// --- The journal (the backup copy of the unsaved lines) --------------------
+
+// At start, for each journal of a run that ended without saving: the number
+// of its lines, then the file they were written to.
+inline constexpr PerLanguage<Text> RecoveredLinesFormat = {
+    "Iepriekšējais darbs beidzās bez saglabāšanas; tā rindas (%s) ierakstītas "
+    "failā %s",
+    "Предыдущая работа завершилась без сохранения; её строки (%s) записаны в "
+    "файл %s",
+    "An earlier run ended without saving; its lines (%s) were written to %s",
+};
+// The same when the file could not be written; %s is the reason.
+inline constexpr PerLanguage<Text> RecoveryFailedFormat = {
+    "Iepriekšējais darbs beidzās bez saglabāšanas, bet tā rindas neizdevās "
+    "ierakstīt žurnālu mapē: %s. Tās paliek rezerves kopijā līdz nākamajai "
+    "palaišanai",
+    "Предыдущая работа завершилась без сохранения, но её строки не удалось "
+    "записать в папку журналов: %s. Они остаются в резервной копии до "
+    "следующего запуска",
+    "An earlier run ended without saving, but its lines could not be written "
+    "to the log folder: %s. They stay in the backup copy until the next start",
+};
+// The journal cannot be written (read-only folder, full disk); %s is the
+// reason. Told once; the next save tries the journal again.
+inline constexpr PerLanguage<Text> JournalFailedFormat = {
+    "Rezerves kopiju nevar ierakstīt: %s. Līdz nākamajai saglabāšanai rindas "
+    "glabājas tikai atmiņā",
+    "Не удаётся записать резервную копию: %s. До следующего сохранения строки "
+    "хранятся только в памяти",
+    "The backup copy cannot be written: %s. Until the next save, the lines are "
+    "kept only in memory",
+};
 
 }  // namespace i18n

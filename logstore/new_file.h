@@ -23,6 +23,10 @@ class NewFile {
   // Writes all of `data`; throws EInOutError.
   void Write(const char* data, std::size_t size);
 
+  // Puts the file's data and size on disk (fsync, FlushFileBuffers);
+  // throws EInOutError.
+  void Sync();
+
   // Closes the file; throws EInOutError when the system reports a failure.
   void Close();
 

@@ -39,6 +39,10 @@ void NewFile::Write(const char* data, std::size_t size) {
   }
 }
 
+void NewFile::Sync() {
+  if (::fsync(static_cast<int>(handle_)) != 0) throw ioerror::IoError(errno);
+}
+
 void NewFile::Close() {
   // The descriptor is released even when close() fails, so it is never
   // retried; EINTR only means the close was interrupted, not that data was

@@ -46,6 +46,12 @@ void NewFile::Write(const char* data, std::size_t size) {
   }
 }
 
+void NewFile::Sync() {
+  if (!FlushFileBuffers(AsHandle(handle_))) {
+    throw ioerror::IoError(static_cast<int>(GetLastError()));
+  }
+}
+
 void NewFile::Close() {
   const HANDLE handle = AsHandle(std::exchange(
       handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "logstore/journal_file.h"
 #include "logstore/new_file.h"
 
 namespace logstore {
@@ -117,7 +118,10 @@ std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
   BufferedWriter out(file);
   lines.ForEachLine([&out](std::string_view line) { out.PutLine(line); });
   out.Flush();
+  // The save counts once the data and the folder's new entry are on disk.
+  file.Sync();
   file.Close();
+  SyncFolder(folder);
   return path;
 }
 

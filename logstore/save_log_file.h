@@ -23,7 +23,9 @@ std::string LogFileName(std::string_view dateText, const std::tm& moment,
 // Makes `logDirectory` the current directory (creating it when missing),
 // then writes every line of `lines`, each ended by CR LF, to a new file in
 // `logDirectory` named after the clock reading. Never replaces an existing
-// file. Returns the path written; throws ioerror::EInOutError.
+// file. Returns once the file's data and its entry in the folder are on
+// disk, with the path written; throws ioerror::EInOutError (a failed sync
+// too).
 std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
                                   std::string_view dateText,
                                   const std::tm& moment, const LogLines& lines);

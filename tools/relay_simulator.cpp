@@ -10,11 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
+#include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
 namespace {
@@ -124,17 +126,17 @@ speed_t SpeedConstant(int baud) {
   }
 }
 
-void MakeRaw(int fd, std::optional<int> baud) {
+void MakeRaw(int fd, int baud) {
   termios t{};
   if (tcgetattr(fd, &t) != 0) return;
   cfmakeraw(&t);
-  if (baud) cfsetspeed(&t, SpeedConstant(*baud));
+  cfsetspeed(&t, SpeedConstant(baud));
   tcsetattr(fd, TCSANOW, &t);
 }
 
 class Line {
  public:
-  explicit Line(const Options& o) : pty_(!o.port) {
+  explicit Line(const Options& o) {
     if (o.port) {
       fd_ = open(o.port->c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
       if (fd_ < 0) Fail("cannot open " + *o.port);
@@ -142,12 +144,13 @@ class Line {
       path_ = *o.port;
       return;
     }
-    fd_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (fd_ < 0 || grantpt(fd_) != 0 || unlockpt(fd_) != 0)
-      Fail("no pseudo-terminal");
-    path_ = ptsname(fd_);
-    // Raw on both ends: termios set through the master belongs to the pair.
-    MakeRaw(fd_, std::nullopt);
+    try {
+      pty_.emplace(PtyPair::Master::kNonBlocking);  // raw on both ends
+    } catch (const std::exception& e) {
+      Fail(e.what());
+    }
+    fd_ = pty_->MasterFd();
+    path_ = pty_->SlavePath();
     // Opening and closing the other end once makes the master report a
     // hang-up for as long as nobody has it open: so we know when to send.
     const int other = open(path_.c_str(), O_RDWR | O_NOCTTY);
@@ -224,7 +227,7 @@ class Line {
     std::exit(1);
   }
 
-  bool pty_;
+  std::optional<PtyPair> pty_;  // unless a port was given
   int fd_ = -1;
   std::string path_;
 };

@@ -97,6 +97,44 @@ TEST(CommandLineVersion, IsTheProjectsVersionAfterTheProgramsName) {
             QStringLiteral("Relay Monitor " RELAY_PROJECT_VERSION "\n"));
 }
 
+struct QtOptionCase {
+  const char* name;
+  QStringList arguments;  // after the program's name
+  bool mayHoldQtOptions;
+};
+
+void PrintTo(const QtOptionCase& c, std::ostream* os) { *os << c.name; }
+
+class TellsQtOptions : public ::testing::TestWithParam<QtOptionCase> {};
+
+TEST_P(TellsQtOptions, ByTheirNames) {
+  const QtOptionCase& c = GetParam();
+  EXPECT_EQ(MayHoldQtOptions(QStringList{QStringLiteral("relay-monitor")} +
+                             c.arguments),
+            c.mayHoldQtOptions);
+}
+
+const QtOptionCase kQtOptionCases[] = {
+    {"Nothing", {}, false},
+    {"OurOwnOnly", {"--port", "3", "--start", "--version"}, false},
+    {"Unknown", {"--bogus"}, false},
+    {"Platform", {"-platform", "offscreen"}, true},
+    {"TwoDashes", {"--platform", "offscreen"}, true},
+    {"WithEquals", {"-style=fusion"}, true},
+    {"AmongOurs", {"--port", "3", "-reverse"}, true},
+    {"OnlyTheWholeName", {"--styles", "-platformx"}, false},
+    {"AValueIsNoOption", {"--port", "platform"}, false},
+};
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, TellsQtOptions, ::testing::ValuesIn(kQtOptionCases),
+    [](const ::testing::TestParamInfo<QtOptionCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(TellsQtOptionsOf, NotTheProgramsName) {
+  EXPECT_FALSE(MayHoldQtOptions({QStringLiteral("-style")}));
+}
+
 // --- The program as a process ----------------------------------------------
 
 struct RunCase {
@@ -211,6 +249,24 @@ const RunCase kRunCases[] = {
      kUsageExitStatus,
      {},
      "Unexpected argument 'ttyUSB0'."},
+    {"UnknownOptionWithoutADisplay",
+     {"--bogus"},
+     false,
+     kUsageExitStatus,
+     {},
+     "Unknown option 'bogus'.\nUsage: "},
+    {"ArgumentWithoutADisplay",
+     {"ttyUSB0"},
+     false,
+     kUsageExitStatus,
+     {},
+     "Unexpected argument 'ttyUSB0'."},
+    {"UnknownOptionBesideQtsOwn",
+     {"-platform", "offscreen", "--bogus"},
+     false,
+     kUsageExitStatus,
+     {},
+     "Unknown option 'bogus'."},
 };
 INSTANTIATE_TEST_SUITE_P(CommandLines, RunsTheProgram,
                          ::testing::ValuesIn(kRunCases),

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "app/auto_save_period.h"
+#include "tests/support/case_name.h"
 
 namespace {
 
@@ -10,6 +13,9 @@ struct Good {
   const char* text;
   std::int32_t value;
 };
+void PrintTo(const Good& g, std::ostream* os) {
+  *os << '"' << g.text << "\" -> " << g.value;
+}
 
 class StrToIntAccepts : public ::testing::TestWithParam<Good> {};
 
@@ -26,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Good{" +0x10", 16}, Good{"2147483647", 2147483647},
                       Good{"-2147483648", INT32_MIN},
                       Good{"$7FFFFFFF", INT32_MAX},
-                      Good{"-$80000000", INT32_MIN}));
+                      Good{"-$80000000", INT32_MIN}),
+    [](const auto& info) { return CaseName(info.param.text); });
 
 class StrToIntRefuses : public ::testing::TestWithParam<const char*> {};
 
@@ -47,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, StrToIntRefuses,
                                            "+-1", "\t8", "2147483648",
                                            "-2147483649", "$80000000",
                                            "$FFFFFFFF", "99999999999999999999",
-                                           "٣", "1e3"));
+                                           "٣", "1e3"),
+                         [](const auto& info) { return CaseName(info.param); });
 
 TEST(AutoSavePeriod, IsTheSecondsInMilliseconds) {
   EXPECT_EQ(AutoSavePeriodMs(21600), 21600000);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -21,7 +22,10 @@
 #include "app/log_rows.h"
 #include "app/log_selection.h"
 #include "decoder/report_decoder.h"
+#include "tests/support/case_name.h"
+#include "tests/support/dump.h"
 #include "tests/support/fake_host.h"
+#include "wire/contract.h"
 
 // Failures show the text, not its UTF-16 units.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -160,7 +164,13 @@ INSTANTIATE_TEST_SUITE_P(
                       AdvanceCase{{0, 0}, 99, {3, 1}, 6},  // stops at the last
                       AdvanceCase{{3, 1}, -3, {1, 2}, -3},
                       AdvanceCase{{2, 0}, -99, {0, 0}, -4},  // and the first
-                      AdvanceCase{{1, 2}, 0, {1, 2}, 0}));
+                      AdvanceCase{{1, 2}, 0, {1, 2}, 0}),
+    [](const auto& info) {
+      const AdvanceCase& c = info.param;
+      return "From" + std::to_string(c.from.line) + "_" +
+             std::to_string(c.from.row) + "By" +
+             CaseName(std::to_string(c.delta));
+    });
 
 TEST(LogScroller, ShowRowScrollsAsLittleAsNeeded) {
   Rows v(4);
@@ -213,7 +223,13 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{{0, 0}, {1, 0}, "NDP2  ieslēgts\n"},
         TextCase{{0, 12}, {0, 99}, "ts"},  // past the end counts as the end
         TextCase{{2, 0}, {2, 0}, ""},
-        TextCase{{0, 0}, {3, 4}, "NDP2  ieslēgts\nвывод#1 - NDP2\n\nlast"}));
+        TextCase{{0, 0}, {3, 4}, "NDP2  ieslēgts\nвывод#1 - NDP2\n\nlast"}),
+    [](const auto& info) {
+      const TextCase& c = info.param;
+      return "From" + std::to_string(c.start.line) + "_" +
+             std::to_string(c.start.column) + "To" +
+             std::to_string(c.end.line) + "_" + std::to_string(c.end.column);
+    });
 
 TEST(SelectedText, OfAnEmptyStoreIsEmpty) {
   const logstore::LogLines store;
@@ -458,6 +474,72 @@ TEST_F(LogViewWidget, UnwrappedALongLineScrollsSideways) {
   EXPECT_EQ(side->maximum(), 0);
 }
 
+// A screen reader reads the lines in sight, the caret and the selection
+// among them, and can move both.
+TEST_F(LogViewWidget, AScreenReaderGetsTheLinesInSightAndTheSelection) {
+  const std::vector<std::string> lines = NumberedLines(100);
+  Append(lines);
+  QAccessibleInterface* self = QAccessible::queryAccessibleInterface(&view);
+  ASSERT_NE(self, nullptr);
+  QAccessibleTextInterface* text = self->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(self->role(), QAccessible::EditableText);
+  EXPECT_TRUE(self->state().readOnly);
+  EXPECT_TRUE(self->state().multiLine);
+
+  // Following the end: the text is the last lines, as many as are in sight.
+  const QStringList inSight =
+      text->text(0, text->characterCount()).split(QLatin1Char('\n'));
+  const int rows = view.Scroller().ViewRows();
+  ASSERT_GE(inSight.size(), rows);
+  ASSERT_LE(inSight.size(), rows + 1);  // a last row cut by the frame
+  EXPECT_EQ(inSight.back().toStdString(), lines.back());
+  EXPECT_EQ(inSight.front().toStdString(), lines[100 - inSight.size()]);
+  EXPECT_EQ(self->text(QAccessible::Value),
+            text->text(0, text->characterCount()));
+  EXPECT_EQ(text->selectionCount(), 0);
+
+  // The operator selects with the mouse: the reader sees the same text.
+  const int last = static_cast<int>(lines.size()) - 1;
+  Drag({last - 1, 3}, {last, 5});
+  ASSERT_EQ(text->selectionCount(), 1);
+  int start = -1, end = -1;
+  text->selection(0, &start, &end);
+  EXPECT_EQ(text->text(start, end), view.SelectedText());
+  EXPECT_EQ(text->cursorPosition(), end);
+
+  // The reader selects: the view selects the same text and can copy it.
+  const int lineStart = static_cast<int>(text->text(0, text->characterCount())
+                                             .lastIndexOf(QLatin1Char('\n'))) +
+                        1;
+  text->setSelection(0, lineStart + 2, lineStart + 9);
+  EXPECT_EQ(view.SelectedText(), text->text(lineStart + 2, lineStart + 9));
+  EXPECT_EQ(view.Selection().Start(), (TextPos{last, 2}));
+  text->setCursorPosition(lineStart);
+  EXPECT_TRUE(view.Selection().IsEmpty());
+  EXPECT_EQ(view.Selection().Cursor(), (TextPos{last, 0}));
+
+  // Characters have their place on the screen, and the place its character.
+  for (int offset : {0, 5, lineStart + 3}) {
+    const QRect rect = text->characterRect(offset);
+    EXPECT_GT(rect.width(), 0) << offset;
+    EXPECT_EQ(text->offsetAtPoint(rect.center()), offset);
+  }
+
+  // Scrolled to the top by the bar, the text is the first lines, and the
+  // selection at the end, out of sight, is none of it.
+  Drag({last - 1, 3}, {last, 5});
+  Bar()->triggerAction(QAbstractSlider::SliderToMinimum);
+  EXPECT_EQ(text->text(0, text->characterCount())
+                .split(QLatin1Char('\n'))
+                .front()
+                .toStdString(),
+            lines[0]);
+  EXPECT_EQ(text->selectionCount(), 0);
+  EXPECT_FALSE(view.Selection().IsEmpty());
+  EXPECT_EQ(text->cursorPosition(), text->characterCount());
+}
+
 TEST_F(LogViewWidget, SelectAllAndCopyGiveTheLinesJoinedByNewline) {
   const std::vector<std::string> lines = NumberedLines(300);
   Append(lines);
@@ -644,11 +726,9 @@ TEST(WindowLogView, AChunksLinesLandInTheLogViewInOrder) {
   decoder::ReportDecoder expected(host);
 
   const std::uint8_t start[] = {'0', 0xF0, 0x0F};
-  std::vector<std::uint8_t> dump = {'3'};
-  for (int cell = 0; cell < 20; ++cell) {
-    const std::uint8_t bytes[] = {10, 1, 21, 14, 5, 9, 0xAA, 0x55, 0};
-    dump.insert(dump.end(), std::begin(bytes), std::end(bytes));
-  }
+  const Bytes dump = DumpFilling(1 + 20 * wire::kDumpGroupBytes, [](int) {
+    return Bytes{10, 1, 21, 14, 5, 9, 0xAA, 0x55};
+  });
   for (const auto& chunk :
        {std::vector<std::uint8_t>(std::begin(start), std::end(start)), dump}) {
     form.Comm321ReceiveData(chunk.data(), chunk.size());

@@ -54,6 +54,7 @@ struct TraceCase {
   std::vector<std::uint8_t> chunk;
   QStringList lines;  // after the arrival line
 };
+void PrintTo(const TraceCase& c, std::ostream* os) { *os << c.name; }
 
 class TraceLinesPerChunk : public Trace,
                            public ::testing::WithParamInterface<TraceCase> {};

@@ -102,11 +102,19 @@ class Launch : public ::testing::Test {
   QProcess program_;
 };
 
-TEST_F(Launch, StartOpensThePortWithoutAClick) {
+// The successful Start COM also writes the settings, in the user's
+// configuration folder, with the port as --port gave it.
+TEST_F(Launch, StartOpensThePortWithoutAClickAndRemembersTheSettings) {
   Run({QStringLiteral("--start"), QStringLiteral("--port"),
        QString::fromStdString(pty_.SlavePath())});
   ASSERT_TRUE(WaitUntilReading())
       << program_.readAllStandardError().toStdString();
+  const fs::path ini =
+      temp_.path() / "config" / "relay-monitor" / "relay-monitor.ini";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(ini); }, 5000));
+  const std::string text = FileText(ini);
+  EXPECT_NE(text.find("field=" + pty_.SlavePath()), std::string::npos) << text;
+  EXPECT_NE(text.find("input1=NDP2"), std::string::npos) << text;
 }
 
 }  // namespace

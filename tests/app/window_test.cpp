@@ -183,6 +183,7 @@ struct TabCase {
   bool traceShown;
   std::vector<TabStep> steps;
 };
+void PrintTo(const TabCase& c, std::ostream* os) { *os << c.name; }
 
 class TabKeys : public WindowAtStart,
                 public ::testing::WithParamInterface<TabCase> {};

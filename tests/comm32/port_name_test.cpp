@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/support/case_name.h"
+
 namespace {
 
 struct Case {
   const char* commPort;
   const char* device;
 };
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << '"' << c.commPort << "\" -> \"" << c.device << '"';
+}
 
 class PortName : public ::testing::TestWithParam<Case> {};
 
@@ -27,6 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{"COM-1", "/dev/-1"}, Case{"COM", "/dev/"},
                       Case{"COM99999999999999999999",
                            "/dev/99999999999999999999"},
-                      Case{"/dev/ttyS3", "/dev/ttyS3"}));
+                      Case{"/dev/ttyS3", "/dev/ttyS3"}),
+    [](const auto& info) { return CaseName(info.param.commPort); });
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "i18n/texts.h"
 #include "ioerror/io_error.h"
+#include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 #include "wire/contract.h"
@@ -226,6 +227,61 @@ TEST_F(Comm32Test, DeliverQueuedChunksTakesExactlyWhatWasQueued) {
   EXPECT_EQ(Chunks(), sent);
 }
 
+// A window far behind: the reader stops queueing at MaxQueuedChunks and the
+// bytes wait in the line; once the window catches up every byte arrives,
+// in order.
+TEST_F(Comm32Test, AWindowFarBehindHoldsTheReaderBackAndLosesNothing) {
+  port_.MaxQueuedChunks = 2;
+  port_.OpenPort();
+  QByteArray sent;
+  std::thread device([&] {
+    for (std::uint32_t n = 0; n < 8; ++n) {
+      const relaysim::Bytes report = relaysim::NumberedReport(n);
+      pty_.Write(report);
+      sent.append(reinterpret_cast<const char*>(report.data()),
+                  static_cast<qsizetype>(report.size()));
+      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+  });
+  // The window does nothing while the device sends.
+  std::size_t most = 0;
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+  while (std::chrono::steady_clock::now() < until) {
+    most = std::max(most, port_.QueuedChunkCount());
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  device.join();
+  EXPECT_EQ(most, 2u);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    qsizetype bytes = 0;
+    for (const QByteArray& c : Chunks()) bytes += c.size();
+    return bytes >= sent.size();
+  }));
+  QByteArray received;
+  for (const QByteArray& c : Chunks()) received += c;
+  EXPECT_EQ(received, sent);
+}
+
+// A long backlog is handed over a slice per pass of the event loop: what
+// else waits (a click, a paint) runs before the last of it.
+TEST_F(Comm32Test, ALongBacklogLetsTheEventLoopInBetween) {
+  port_.OpenPort();
+  constexpr std::size_t kChunks = 30;
+  for (std::size_t i = 0; i < kChunks; ++i) {
+    pty_.Write(std::string_view("1\x01\x00", 3));
+    ASSERT_TRUE(WaitForQueued(port_, i + 1));
+  }
+  QObject::connect(&port_, &TComm32::OnReceiveData, &port_,
+                   [] { QThread::msleep(2); });  // a slow window
+  qsizetype handedOverBefore = -1;
+  QMetaObject::invokeMethod(
+      &port_, [&] { handedOverBefore = spy_.count(); }, Qt::QueuedConnection);
+  ASSERT_TRUE(WaitForChunks(kChunks));
+  EXPECT_GE(handedOverBefore, 1);
+  EXPECT_LT(handedOverBefore, static_cast<qsizetype>(kChunks));
+}
+
 // A chunk still being gathered when the port closes was read from the
 // device: it is handed over as a chunk of its own.
 TEST_F(Comm32Test, TheChunkBeingGatheredAtCloseIsHandedOver) {
@@ -258,8 +314,7 @@ TEST_F(Comm32Test, TheTraceFileIsEmptiedAndHoldsEnglishLines) {
   std::ofstream("temp") << "left from an earlier run\n";
   port_.OpenPort();
   port_.ClosePort();
-  std::ifstream in("temp");
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = ReadFile("temp");
   EXPECT_EQ(text.find("earlier run"), std::string::npos);
   EXPECT_NE(text.find("Opening COM" + pty_.SlavePath()), std::string::npos)
       << text;
@@ -291,6 +346,7 @@ struct OpenFailure {
   std::uint32_t bits;
   std::string (*message)(const std::string& commPort);
 };
+void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
 
 std::string Fixed(i18n::Text t) { return std::string(t); }
 
@@ -353,8 +409,7 @@ TEST_P(Comm32OpenFailure, RaisesItsMessageAndLeavesNothingOpen) {
   EXPECT_EQ(OpenError(), c.message(port_.CommPort.toStdString()));
   EXPECT_FALSE(port_.IsOpen());
   // The trace file was written and closed: it names what failed.
-  std::ifstream in("temp");
-  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  const std::string trace = ReadFile("temp");
   EXPECT_NE(trace.find("Closed"), std::string::npos) << trace;
 
   // Nothing stayed open: the right settings open at once.
@@ -484,8 +539,7 @@ TEST_P(Comm32Messages, FollowTheLanguageGiven) {
   EXPECT_EQ(failed.at(0).at(0).toString().toStdString(),
             prefix[2] + name + c.hungUp);
   port_.ClosePort();
-  std::ifstream in("temp");
-  const std::string trace((std::istreambuf_iterator<char>(in)), {});
+  const std::string trace = ReadFile("temp");
   EXPECT_NE(trace.find("Read failed: the line was hung up"), std::string::npos)
       << trace;
 }

@@ -9,16 +9,12 @@
 #include <string>
 
 #include "ioerror/io_error.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(TraceFile, EmptiesTheFileAndStampsEachLineWithTheTimeOfDay) {
   TempFolder temp;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "decoder/report_decoder.h"
@@ -12,6 +13,7 @@ struct BitsCase {
   std::vector<std::uint8_t> chunk;
   const char* states;  // input 1 first
 };
+void PrintTo(const BitsCase& c, std::ostream* os) { *os << c.name; }
 
 class InputBits : public ::testing::TestWithParam<BitsCase> {};
 

@@ -9,6 +9,7 @@
 #include "decoder/report_decoder.h"
 #include "tests/decoder/language_texts.h"
 #include "tests/support/chunk.h"
+#include "tests/support/dump.h"
 #include "tests/support/fake_host.h"
 #include "wire/contract.h"
 
@@ -24,16 +25,6 @@ const std::string kCellLine =
 const char* const kDesignation[16] = {
     "1", "2",     "3",     "4",     "5",     "6",     "7",     "8",
     "9", "A(10)", "B(11)", "C(12)", "D(13)", "E(14)", "F(15)", "G(16)"};
-
-Bytes DumpOf(std::initializer_list<Bytes> groups) {
-  Bytes chunk{'3'};
-  for (const Bytes& g : groups) chunk.insert(chunk.end(), g.begin(), g.end());
-  return chunk;
-}
-Bytes WithNinth(Bytes cell, std::uint8_t ninth) {
-  cell.push_back(ninth);
-  return cell;
-}
 
 class DumpTest : public ::testing::Test {
  protected:
@@ -282,12 +273,9 @@ INSTANTIATE_TEST_SUITE_P(Lengths, PartialCell,
                          });
 
 TEST_F(DumpTest, LargestChunkHolds227Cells) {
-  Bytes chunk{'3'};
-  while (chunk.size() < wire::kMaxChunk) {
-    Bytes group = WithNinth(kCell, '3');
-    chunk.insert(chunk.end(), group.begin(), group.end());
-  }
-  chunk.resize(wire::kMaxChunk);  // ends inside cell 228
+  // Ends inside cell 228.
+  const Bytes chunk = DumpFilling(
+      wire::kMaxChunk, [](int) { return kCell; }, '3');
   Feed(d, chunk);
   EXPECT_EQ(Take(), Report(kLatvian, Lines(227, kCellLine)));
 }

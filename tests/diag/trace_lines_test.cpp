@@ -25,7 +25,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ByteCase{0, "0num"}, ByteCase{7, "7num"},
                       ByteCase{10, "10num"}, ByteCase{49, "49num"},
                       ByteCase{100, "100num"}, ByteCase{128, "128num"},
-                      ByteCase{255, "255num"}));
+                      ByteCase{255, "255num"}),
+    [](const auto& info) { return "Byte" + std::to_string(info.param.value); });
 
 struct StatesCase {
   std::array<int, 16> states;
@@ -48,7 +49,8 @@ INSTANTIATE_TEST_SUITE_P(
         StatesCase{{0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0},
                    "0111111111111110"},
         StatesCase{{1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},
-                   "1000000000000001"}));
+                   "1000000000000001"}),
+    [](const auto& info) { return "States" + std::string(info.param.line); });
 
 TEST(ArrivalLine, IsTimeBlankDate) {
   EXPECT_EQ(diag::ArrivalLine("14:05:09", "21.01.2010"), "14:05:09 21.01.2010");

@@ -26,6 +26,7 @@
 #include "decoder/report_decoder.h"
 #include "i18n/texts.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
@@ -37,11 +38,6 @@ using relaysim::Bytes;
 const std::string kStartLine = " STARTS 21.01.2010 14:05:09";
 
 std::string Str(const QString& s) { return s.toStdString(); }
-
-std::string FileText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // What the decoder writes for these chunks, each taken as one report, with
 // the window's defaults and the tests' clock.
@@ -314,6 +310,7 @@ struct StartFailure {
   // Spoils one setting of the window; returns the message expected.
   std::string (*spoil)(TForm1& form, const fs::path& work);
 };
+void PrintTo(const StartFailure& f, std::ostream* os) { *os << f.name; }
 
 const StartFailure kStartFailures[] = {
     {"PortWithALeadingBlank",
@@ -443,7 +440,7 @@ TEST_F(Monitoring,
   EXPECT_EQ(Str(form_->Label1->text()), i18n::StartPrompt[i18n::lgLatvian]);
   const auto files = SavedFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(FileText(files[0]),
+  EXPECT_EQ(ReadFile(files[0]),
             "earlier one\r\nearlier two\r\n" + kStartLine + "\r\n");
   // Stop COM leaves both views as they are.
   EXPECT_EQ(LogLines().size(), 3u);
@@ -469,7 +466,7 @@ TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
   ASSERT_TRUE(WaitFor([&] { return !SavedFiles().empty(); }, 10000));
   EXPECT_TRUE(form_->Button2->isVisible());
   EXPECT_TRUE(form_->Comm321->IsOpen());
-  EXPECT_NE(FileText(SavedFiles()[0]).find(kStartLine + "\r\n"),
+  EXPECT_NE(ReadFile(SavedFiles()[0]).find(kStartLine + "\r\n"),
             std::string::npos);
 }
 
@@ -489,8 +486,8 @@ TEST_F(Monitoring, TheDeviceEndClosedDuringARunIsShownAndEndsTheRun) {
   EXPECT_EQ(Str(form_->Label1->text()), i18n::StartPrompt[i18n::lgEnglish]);
   const auto files = SavedFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_NE(FileText(files[0]).find(kStartLine + "\r\n"), std::string::npos);
-  EXPECT_EQ(FileText(files[0]).size(), [&] {
+  EXPECT_NE(ReadFile(files[0]).find(kStartLine + "\r\n"), std::string::npos);
+  EXPECT_EQ(ReadFile(files[0]).size(), [&] {
     std::size_t n = 0;
     for (const auto& l : LogLines()) n += l.size() + 2;
     return n;
@@ -512,7 +509,7 @@ TEST_F(Monitoring,
   ASSERT_EQ(files.size(), 1u);
   std::string expected;
   for (const auto& l : LogLines()) expected += l + "\r\n";
-  EXPECT_EQ(FileText(files[0]), expected);
+  EXPECT_EQ(ReadFile(files[0]), expected);
   const auto decoded = Decoded({relaysim::StatusReport('0', 0x0F0F),
                                 relaysim::StatusReport('1', 0x0F0E)});
   EXPECT_EQ(RunLines(), decoded);
@@ -585,7 +582,7 @@ TEST_F(Monitoring, StayingAfterAFailedSaveKeepsReadingTheDevice) {
   EXPECT_TRUE(errors_.empty()) << errors_.front();
   const auto files = SavedFiles();
   ASSERT_EQ(files.size(), 1u);
-  EXPECT_EQ(FileText(files[0]), expected);
+  EXPECT_EQ(ReadFile(files[0]), expected);
   EXPECT_NE(expected.find(Decoded({duringQuestion, afterAnswer}).back()),
             std::string::npos);
 }
@@ -623,10 +620,26 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
   std::string all;
   for (const auto& l : LogLines()) all += l + "\r\n";
   // One of the two files holds every line, the late report's included.
-  const std::string a = FileText(files[0]), b = FileText(files[1]);
+  const std::string a = ReadFile(files[0]), b = ReadFile(files[1]);
   EXPECT_TRUE(a == all || b == all);
   EXPECT_LT(std::min(a.size(), b.size()), all.size());
   EXPECT_TRUE(questions_.empty());
+}
+
+// A run that waits for its lost line is still a run: closing asks once, and
+// "close" ends it.
+TEST_F(Monitoring, ClosingUnsavedWhileWaitingForTheLineAsksOnce) {
+  std::ofstream(WorkDir() / "blocker") << "x";
+  MakeForm(WorkDir() / "blocker" / "logs");
+  ASSERT_TRUE(form_->CheckBox2->isChecked());
+  StartCom();
+  pty_.CloseMaster();
+  ASSERT_TRUE(WaitFor([&] { return form_->WaitingForLine(); }));
+  closeWithoutSaving_ = true;
+  EXPECT_TRUE(form_->close());
+  EXPECT_EQ(questions_.size(), 1u);
+  EXPECT_FALSE(form_->WaitingForLine());
+  ExpectIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingWhenTheSaveFails,

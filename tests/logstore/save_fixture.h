@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logstore/save_log_file.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace save_test {
@@ -29,20 +30,8 @@ inline std::tm At(int hour, int minute, int second) {
   return t;
 }
 
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 inline void Fill(LogLines& store, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) store.Append(line);
-}
-
-// What a file of `lines` must hold: each line, then CR LF.
-inline std::string WithCrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
 }
 
 class SaveLogFileTest : public testing::Test {

@@ -1,11 +1,14 @@
-// A real pseudo-terminal standing for the serial line: the test writes the
-// device's bytes into the master, the code under test opens the slave path.
+// A real pseudo-terminal standing for the serial line: the device's side
+// writes into the master, the code under test opens the slave path. Used by
+// the tests, the benchmark and the device simulator.
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -15,16 +18,25 @@
 
 class PtyPair {
  public:
-  PtyPair() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  // A blocking master waits in write() while the line is full; a
+  // non-blocking one lets the caller decide (Write waits on poll, WriteUntil
+  // can be stopped). Both ends are raw: the line carries bytes, not text.
+  enum class Master { kBlocking, kNonBlocking };
+
+  explicit PtyPair(Master mode = Master::kBlocking) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY |
+                           (mode == Master::kNonBlocking ? O_NONBLOCK : 0));
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+      CloseMaster();
       throw std::runtime_error("no pseudo-terminal");
     }
     slavePath_ = ptsname(master_);
+    // termios set through the master belongs to the pair.
     termios t{};
-    tcgetattr(master_, &t);
-    cfmakeraw(&t);
-    tcsetattr(master_, TCSANOW, &t);
+    if (tcgetattr(master_, &t) == 0) {
+      cfmakeraw(&t);
+      tcsetattr(master_, TCSANOW, &t);
+    }
   }
   ~PtyPair() { CloseMaster(); }
   PtyPair(const PtyPair&) = delete;
@@ -33,16 +45,33 @@ class PtyPair {
   const std::string& SlavePath() const { return slavePath_; }
   int MasterFd() const { return master_; }
 
-  void Write(const void* data, std::size_t size) {
+  // Writes all of `data`, waiting while the line is full, and returns how
+  // much was written: less only when the write fails or `stop` is set while
+  // it waits.
+  std::size_t WriteUntil(const void* data, std::size_t size,
+                         const std::atomic<bool>& stop) {
     const auto* p = static_cast<const std::uint8_t*>(data);
-    while (size > 0) {
-      const ssize_t n = ::write(master_, p, size);
+    std::size_t written = 0;
+    while (written < size) {
+      const ssize_t n = ::write(master_, p + written, size - written);
+      if (n > 0) {
+        written += static_cast<std::size_t>(n);
+        continue;
+      }
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0)
-        throw std::runtime_error("write to the pseudo-terminal failed");
-      p += n;
-      size -= static_cast<std::size_t>(n);
+      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) break;
+      if (stop) break;
+      pollfd room{master_, POLLOUT, 0};
+      ::poll(&room, 1, 20);
     }
+    return written;
+  }
+
+  // Writes all of `data` or throws.
+  void Write(const void* data, std::size_t size) {
+    static const std::atomic<bool> never{false};
+    if (WriteUntil(data, size, never) != size)
+      throw std::runtime_error("write to the pseudo-terminal failed");
   }
   void Write(const std::vector<std::uint8_t>& bytes) {
     Write(bytes.data(), bytes.size());

@@ -1,0 +1,42 @@
+// A lamp per input beside its relay name: filled for state 1, hollow for
+// state 0 (told apart by shape as well as colour), a dim dash before the
+// run's first report and outside a run. The tooltip says the state word.
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <optional>
+
+#include "i18n/texts.h"
+
+class InputLamp : public QWidget {
+  Q_OBJECT
+  Q_PROPERTY(int state READ State)
+
+ public:
+  explicit InputLamp(QWidget* parent = nullptr);
+  // -1: no report; otherwise the input's state, 1 or 0.
+  int State() const { return state_; }
+  void SetState(int state, i18n::Language language);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int state_ = -1;
+};
+
+class InputLamps {
+ public:
+  // Lamps named Lamp1..Lamp16, each in the row of its name field; `left` is
+  // the column, `tops` the rows.
+  InputLamps(QWidget* parent, int left,
+             const std::array<int, i18n::kInputCount>& tops);
+  // The states of the run's last report (bit i: input i + 1 in state 1), or
+  // none.
+  void Show(std::optional<std::uint16_t> states, i18n::Language language);
+  InputLamp* Lamp(int input) const { return lamps_.at(input - 1); }
+
+ private:
+  std::array<InputLamp*, i18n::kInputCount> lamps_{};
+};

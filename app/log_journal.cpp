@@ -1,0 +1,55 @@
+#include "app/log_journal.h"
+
+#include <chrono>
+
+#include "app/error_display.h"
+#include "i18n/format.h"
+
+LogJournal::LogJournal(std::filesystem::path folder,
+                       std::function<i18n::Language()> language,
+                       QObject* parent)
+    : QObject(parent), journal_(std::move(folder)), language_(language) {
+  sync_.setSingleShot(true);
+  connect(&sync_, &QTimer::timeout, this, &LogJournal::Sync);
+  TellFailure();
+}
+
+LogJournal::~LogJournal() = default;
+
+void LogJournal::LinesShowing() {
+  journal_.Write();
+  if (journal_.NeedsSync() && !sync_.isActive()) {
+    // Due at once after a quiet second, else when the second is over; from
+    // the event loop, not inside the refresh.
+    const auto delay = std::chrono::ceil<std::chrono::milliseconds>(
+        journal_.SyncDelay(logstore::Journal::Clock::now()));
+    sync_.start(delay);
+  }
+  TellFailure();
+}
+
+void LogJournal::Sync() {
+  journal_.Sync();
+  TellFailure();
+}
+
+void LogJournal::Saved() {
+  sync_.stop();
+  journal_.Saved();
+  TellFailure();
+}
+
+void LogJournal::SaveFailed() {
+  sync_.stop();
+  journal_.SaveFailed();
+  TellFailure();
+}
+
+void LogJournal::TellFailure() {
+  const std::optional<std::string> reason = journal_.FailureToTell();
+  if (!reason) return;
+  // Shown from the event loop: never in the middle of a chunk or a save.
+  QTimer::singleShot(0, this, [this, why = *reason] {
+    ShowError(i18n::FormatText(i18n::JournalFailedFormat[language_()], {why}));
+  });
+}

@@ -1,0 +1,87 @@
+// The journal: every log line that no successful save has written yet, on
+// disk in the bytes a save would write (each line, then CR LF, UTF-8), so
+// that a process that dies loses none of them. One journal per running
+// monitor, held under an exclusive lock in the user's state folder; the next
+// start recovers journals that nobody holds (journal_recovery.h).
+//
+// The window gathers a chunk's lines with Add() and writes them with one
+// Write(); Sync() puts them on disk and is called at most once a second
+// while lines arrive (SyncDelay()), at every save and at the end.
+//
+// A journal that cannot be written does not stop anything: it stops taking
+// lines, FailureToTell() gives the reason once, and the next successful save
+// tries it again.
+#pragma once
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "logstore/journal_file.h"
+
+namespace logstore {
+
+// "journal-<process id>-<16 hex digits>.log": the number tells the monitors
+// of one account apart, the random part the runs of one number.
+bool IsJournalName(std::string_view fileName);
+
+class Journal {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::chrono::milliseconds kSyncInterval{1000};
+
+  // Creates `folder` (with its parents) and a new journal in it.
+  explicit Journal(std::filesystem::path folder);
+  Journal(const Journal&) = delete;
+  Journal& operator=(const Journal&) = delete;
+  ~Journal();  // as Finish()
+
+  // The journal's file; empty when none could be created.
+  const std::filesystem::path& Path() const { return path_; }
+  bool Working() const { return working_; }
+
+  // Gathers one line for the next Write().
+  void Add(std::string_view line);
+  // Writes the gathered lines with one write.
+  void Write();
+  // Whether something was written since the last sync, and how long from
+  // `now` until the next sync is due.
+  bool NeedsSync() const { return unsynced_; }
+  Clock::duration SyncDelay(Clock::time_point now) const;
+  void Sync(Clock::time_point now = Clock::now());
+
+  // A save has written every line: the journal starts again from empty; a
+  // journal that had failed is tried again.
+  void Saved();
+  // A save failed: what was gathered goes to disk, for the next start.
+  void SaveFailed();
+  // The end of the program: a journal with lines stays on disk for the next
+  // start, an empty one is removed.
+  void Finish();
+
+  // The reason the journal stopped working, once per failure; empty
+  // otherwise.
+  std::optional<std::string> FailureToTell();
+
+ private:
+  void Open();
+  void Fail(const std::exception& e);
+  template <typename Step>
+  void Try(Step&& step);
+
+  std::filesystem::path folder_;
+  std::filesystem::path path_;
+  JournalFile file_;
+  std::string gathered_;
+  std::uint64_t written_ = 0;  // bytes in the file since its last restart
+  bool working_ = false;
+  bool failed_ = false;
+  bool unsynced_ = false;
+  bool finished_ = false;
+  Clock::time_point lastSync_{};
+  std::optional<std::string> failure_;
+};
+
+}  // namespace logstore

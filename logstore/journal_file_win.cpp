@@ -1,0 +1,189 @@
+#include <windows.h>
+
+#include <utility>
+
+#include "ioerror/io_error.h"
+#include "logstore/journal_file.h"
+
+namespace logstore {
+
+namespace {
+
+HANDLE H(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+ioerror::EInOutError LastError() {
+  return ioerror::IoError(static_cast<int>(GetLastError()));
+}
+
+// Others may read, write and remove the file while it is open: a monitor
+// that finds a journal must be able to open it to try its lock, and the
+// one that recovers it removes it while it is open.
+constexpr DWORD kShareAll =
+    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+HANDLE Open(const std::filesystem::path& path, DWORD disposition) {
+  return CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                     nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+                     nullptr);
+}
+
+bool SameFile(HANDLE a, HANDLE b) {
+  BY_HANDLE_FILE_INFORMATION x{};
+  BY_HANDLE_FILE_INFORMATION y{};
+  return GetFileInformationByHandle(a, &x) &&
+         GetFileInformationByHandle(b, &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+         x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
+JournalFile::JournalFile(JournalFile&& other) noexcept
+    : handle_(std::exchange(other.handle_, -1)) {}
+
+JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
+  if (this != &other) {
+    if (IsOpen()) CloseHandle(H(handle_));
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+JournalFile::~JournalFile() {
+  if (IsOpen()) CloseHandle(H(handle_));
+}
+
+bool JournalFile::CreateNew(const std::filesystem::path& path) {
+  const HANDLE h = Open(path, CREATE_NEW);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) {
+      return false;
+    }
+    throw ioerror::IoError(static_cast<int>(error));
+  }
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  return true;
+}
+
+void JournalFile::OpenExisting(const std::filesystem::path& path) {
+  const HANDLE h = Open(path, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) throw LastError();
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    Close();
+    throw ioerror::IoError(
+        ERROR_ACCESS_DENIED);  // only a plain file can be a journal
+  }
+}
+
+bool JournalFile::TryLock() {
+  // The lock covers every byte the file can have; Windows ends it with the
+  // handle or the process.
+  OVERLAPPED at{};
+  if (LockFileEx(H(handle_),
+                 LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
+                 MAXDWORD, MAXDWORD, &at)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
+  throw ioerror::IoError(static_cast<int>(error));
+}
+
+bool JournalFile::IsAt(const std::filesystem::path& path) const {
+  const HANDLE named = CreateFileW(
+      path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (named == INVALID_HANDLE_VALUE) return false;
+  const bool same = SameFile(H(handle_), named);
+  CloseHandle(named);
+  return same;
+}
+
+void JournalFile::Write(const char* data, std::size_t size) {
+  while (size > 0) {
+    const DWORD chunk =
+        static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
+    DWORD written = 0;
+    if (!WriteFile(H(handle_), data, chunk, &written, nullptr)) {
+      throw LastError();
+    }
+    data += written;
+    size -= written;
+  }
+}
+
+std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
+                                std::size_t size) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  const DWORD chunk =
+      static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
+  DWORD got = 0;
+  if (!ReadFile(H(handle_), data, chunk, &got, &at)) {
+    if (GetLastError() == ERROR_HANDLE_EOF) return 0;
+    throw LastError();
+  }
+  return got;
+}
+
+std::uint64_t JournalFile::Size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(H(handle_), &size)) throw LastError();
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+void JournalFile::Truncate() {
+  LARGE_INTEGER zero{};
+  if (!SetFilePointerEx(H(handle_), zero, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(H(handle_))) {
+    throw LastError();
+  }
+}
+
+void JournalFile::SyncData() {
+  if (!FlushFileBuffers(H(handle_))) throw LastError();
+}
+
+void JournalFile::Sync() { SyncData(); }
+
+void JournalFile::Close() {
+  const HANDLE h = H(std::exchange(handle_, -1));
+  if (!CloseHandle(h)) throw LastError();
+}
+
+void SyncFolder(const std::filesystem::path& folder) {
+  // NTFS writes a folder's entries with its own log; flushing the folder
+  // handle, where the system allows it, asks for that log on disk.
+  const HANDLE h =
+      CreateFileW(folder.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    // A folder that may not be opened for writing is still synced by the
+    // file's own flush on NTFS.
+    if (GetLastError() == ERROR_ACCESS_DENIED) return;
+    throw LastError();
+  }
+  const bool flushed = FlushFileBuffers(h) != 0;
+  const DWORD error = GetLastError();
+  CloseHandle(h);
+  if (!flushed && error != ERROR_ACCESS_DENIED &&
+      error != ERROR_INVALID_FUNCTION) {
+    throw ioerror::IoError(static_cast<int>(error));
+  }
+}
+
+void RenameFile(const std::filesystem::path& from,
+                const std::filesystem::path& to) {
+  if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    throw LastError();
+  }
+}
+
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+
+}  // namespace logstore

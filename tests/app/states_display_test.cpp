@@ -1,0 +1,451 @@
+// The lamps and the timeline window on a real window: states after reports,
+// the saved pictures read back from their files.
+#include "app/states_display.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <QXmlStreamReader>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/Unit1.h"
+#include "app/error_display.h"
+#include "app/input_lamps.h"
+#include "app/timeline_palette.h"
+#include "app/timeline_window.h"
+#include "comm32/tcomm32.h"
+#include "i18n/format.h"
+#include "i18n/timeline_texts.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_folder.h"
+
+namespace fs = std::filesystem;
+namespace pal = timeline_palette;
+using timeline::Seconds;
+
+namespace {
+
+QString Q8(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A clock at a moment the test moves.
+ClockText ClockAt(Seconds at) {
+  const timeline::CivilTime c = timeline::CivilOf(at);
+  ClockText text;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", c.day, c.month, c.year);
+  text.date = buf;
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", c.hour, c.minute, c.second);
+  text.time = buf;
+  text.moment.tm_year = c.year - 1900;
+  text.moment.tm_mon = c.month - 1;
+  text.moment.tm_mday = c.day;
+  text.moment.tm_hour = c.hour;
+  text.moment.tm_min = c.minute;
+  text.moment.tm_sec = c.second;
+  return text;
+}
+
+const Seconds kT0 = timeline::SecondsOf(2026, 12, 31, 8, 0, 0);
+
+class StatesDisplayTest : public ::testing::Test {
+ protected:
+  StatesDisplayTest() {
+    previousDisplay_ = SetErrorDisplay(
+        [this](const QString& m) { errors_.push_back(m.toStdString()); });
+    WindowOptions options;
+    options.logDirectory = logs_;
+    form_ = std::make_unique<TForm1>(options);
+    form_->SetClock([this] { return ClockAt(now_); });
+  }
+  ~StatesDisplayTest() override {
+    form_.reset();
+    SetErrorDisplay(std::move(previousDisplay_));
+  }
+
+  void Receive(std::vector<std::uint8_t> chunk) {
+    form_->Comm321ReceiveData(chunk.data(), chunk.size());
+  }
+  InputLamp* Lamp(int input) const {
+    return form_->findChild<InputLamp*>(QStringLiteral("Lamp%1").arg(input));
+  }
+  TimelineWindow* OpenTimeline() {
+    form_->States()->Button()->click();
+    TimelineWindow* w = form_->findChild<TimelineWindow*>("TimelineWindow");
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    return w;
+  }
+  // The lane's look at a moment, read from the picture's pixels.
+  static char LookAt(const QImage& image, const TimelineView& view, int lane,
+                     Seconds at) {
+    const int x = view.XOf(static_cast<double>(at) + 0.5);
+    const QRect band = view.BandRect(lane);
+    const QColor middle = image.pixelColor(x, band.center().y());
+    const QColor edge = image.pixelColor(x, band.top());
+    if (middle == pal::kOn) return '1';
+    if (middle == pal::kMixed) return '*';
+    if (edge == pal::kOff) return '0';
+    return '.';  // no run, or a run before its first report
+  }
+
+  TempFolder temp_;
+  fs::path logs_ = temp_.path() / "kelmira";
+  Seconds now_ = kT0;
+  std::vector<std::string> errors_;
+  ErrorDisplay previousDisplay_;
+  std::unique_ptr<TForm1> form_;
+};
+
+// --- Lamps -------------------------------------------------------------------
+
+TEST_F(StatesDisplayTest, LampsShowTheLastReportWithTheStateWord) {
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  for (int i = 1; i <= 16; ++i) {
+    ASSERT_NE(Lamp(i), nullptr);
+    EXPECT_EQ(Lamp(i)->State(), -1);
+    EXPECT_EQ(Lamp(i)->toolTip(), Q8(i18n::NoReportText[i18n::lgLatvian]));
+    // Beside its name field, in the free column before the settings frame.
+    const QRect field = form_->RelayEdits[i - 1]->geometry();
+    const QRect lamp = Lamp(i)->geometry();
+    EXPECT_GT(lamp.left(), field.right());
+    EXPECT_LT(lamp.right(), form_->GroupBox1->geometry().left());
+    EXPECT_GE(lamp.top(), field.top());
+    EXPECT_LE(lamp.bottom(), field.bottom());
+    EXPECT_TRUE(Lamp(i)->isVisible());
+  }
+  // Inputs 1..4 and 16 in state 0, the others in state 1.
+  Receive({'1', 0x0f, 0x80});
+  const struct {
+    QRadioButton* button;
+    i18n::Language language;
+  } languages[] = {{form_->RadioButton1, i18n::lgLatvian},
+                   {form_->RadioButton2, i18n::lgRussian},
+                   {form_->RadioButton3, i18n::lgEnglish}};
+  for (const auto& l : languages) {
+    l.button->click();
+    for (int i = 1; i <= 16; ++i) {
+      const int state = (i <= 4 || i == 16) ? 0 : 1;
+      EXPECT_EQ(Lamp(i)->State(), state) << "input " << i;
+      const i18n::StateWords& w = i18n::StateWord[l.language];
+      EXPECT_EQ(Lamp(i)->toolTip(), Q8(state ? w.on : w.off));
+      EXPECT_EQ(Lamp(i)->accessibleName(), Lamp(i)->toolTip());
+    }
+  }
+  // Filled and hollow are told apart by shape: the lamp's middle pixel.
+  const QImage on = Lamp(5)->grab().toImage();
+  const QImage off = Lamp(1)->grab().toImage();
+  const QPoint middle(on.width() / 2, on.height() / 2);
+  EXPECT_EQ(on.pixelColor(middle), pal::kOn);
+  EXPECT_NE(off.pixelColor(middle), pal::kOff);
+  EXPECT_NE(off.pixelColor(middle), pal::kOn);
+}
+
+TEST_F(StatesDisplayTest, LampsAreNeutralAtStartComAndAfterStopCom) {
+  PtyPair pty;
+  form_->Edit9->setText(QString::fromStdString(pty.SlavePath()));
+  form_->show();
+  Receive({'1', 0, 0});  // before the run: a report of an earlier run
+  EXPECT_EQ(Lamp(1)->State(), 1);
+  form_->Button1->click();
+  ASSERT_TRUE(form_->Comm321->IsOpen());
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(Lamp(i)->State(), -1);
+  pty.Write(std::vector<std::uint8_t>{'0', 0x01, 0x00});
+  QTRY_COMPARE(Lamp(1)->State(), 0);
+  EXPECT_EQ(Lamp(2)->State(), 1);
+  form_->Button2->click();
+  for (int i = 1; i <= 16; ++i) {
+    EXPECT_EQ(Lamp(i)->State(), -1);
+    EXPECT_EQ(Lamp(i)->toolTip(), Q8(i18n::NoReportText[i18n::lgLatvian]));
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+// --- The timeline window -----------------------------------------------------
+
+TEST_F(StatesDisplayTest, ButtonAndWindowFollowTheLanguage) {
+  TimelineWindow* w = OpenTimeline();
+  auto* tabs = w->findChild<QTabWidget*>("TimelineTabs");
+  const struct {
+    QRadioButton* button;
+    i18n::Language language;
+  } languages[] = {{form_->RadioButton3, i18n::lgEnglish},
+                   {form_->RadioButton2, i18n::lgRussian},
+                   {form_->RadioButton1, i18n::lgLatvian}};
+  for (const auto& l : languages) {
+    l.button->click();
+    EXPECT_EQ(form_->States()->Button()->text(),
+              Q8(i18n::TimelineButtonCaption[l.language]));
+    EXPECT_EQ(w->windowTitle(), Q8(i18n::TimelineWindowTitle[l.language]));
+    EXPECT_EQ(tabs->tabText(0), Q8(i18n::TimelineRunTab[l.language]));
+    EXPECT_EQ(tabs->tabText(1), Q8(i18n::TimelineDumpTab[l.language]));
+    EXPECT_EQ(w->findChild<QPushButton*>("TimelineSave")->text(),
+              Q8(i18n::TimelineSave[l.language]));
+  }
+}
+
+TEST_F(StatesDisplayTest, SavedPngHasTheSizeShownAndTheLanesStates) {
+  TimelineWindow* w = OpenTimeline();
+  w->resize(900, 500);
+  // 08:00:00 a run starts; reports at :10, :20 (input 1 drops), :30.
+  form_->States()->RunStarted();
+  const struct {
+    Seconds at;
+    std::uint8_t low, high;
+  } reports[] = {{10, 0x00, 0x00}, {20, 0x01, 0x00}, {30, 0x00, 0x80}};
+  for (const auto& r : reports) {
+    now_ = kT0 + r.at;
+    Receive({'1', r.low, r.high});
+  }
+  now_ = kT0 + 40;
+  form_->States()->RunStopped();
+  now_ = kT0 + 50;
+  TimelineView* view = w->RunView();
+  QTRY_VERIFY(view->isVisible());
+  view->ShowSpan(static_cast<double>(kT0 - 10), static_cast<double>(kT0 + 60));
+
+  const auto [png, svg] = w->SavePictures();
+  EXPECT_EQ(png.parent_path(), logs_);
+  EXPECT_EQ(png.filename(), "31.12.2026.08.00.50.png");
+  EXPECT_EQ(svg.filename(), "31.12.2026.08.00.50.svg");
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(png.string())));
+  EXPECT_EQ(image.size(), view->size());
+  // Lanes 1, 2 and 16 at chosen moments: before the run, before the first
+  // report, through the changes, after Stop COM.
+  const struct {
+    Seconds at;
+    const char* lanes;  // inputs 1, 2, 16
+  } expected[] = {{-5, "..."}, {5, "..."},  {12, "111"}, {25, "011"},
+                  {35, "110"}, {45, "..."}, {55, "..."}};
+  for (const auto& e : expected) {
+    const std::string got{LookAt(image, *view, 0, kT0 + e.at),
+                          LookAt(image, *view, 1, kT0 + e.at),
+                          LookAt(image, *view, 15, kT0 + e.at)};
+    EXPECT_EQ(got, e.lanes) << "at +" << e.at << " s";
+  }
+  // Before the first report the band is hatched, not empty.
+  const QRect band = view->BandRect(0);
+  bool hatched = false;
+  for (int x = view->XOf(kT0 + 1); x < view->XOf(kT0 + 9); ++x) {
+    hatched =
+        hatched || image.pixelColor(x, band.center().y()) == pal::kNeutral;
+  }
+  EXPECT_TRUE(hatched);
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(StatesDisplayTest, SavingNeverReplacesAFile) {
+  TimelineWindow* w = OpenTimeline();
+  Receive({'1', 0, 0});
+  fs::create_directories(logs_);
+  std::ofstream(logs_ / "31.12.2026.08.00.00.png") << "keep";
+  const auto first = w->SavePictures();
+  const auto second = w->SavePictures();
+  EXPECT_EQ(first.first.filename(), "31.12.2026.08.00.00-2.png");
+  EXPECT_EQ(first.second.filename(), "31.12.2026.08.00.00.svg");
+  EXPECT_EQ(second.first.filename(), "31.12.2026.08.00.00-3.png");
+  EXPECT_EQ(second.second.filename(), "31.12.2026.08.00.00-2.svg");
+  std::ifstream kept(logs_ / "31.12.2026.08.00.00.png");
+  std::string text;
+  kept >> text;
+  EXPECT_EQ(text, "keep");
+  // The button does the same and says what it wrote.
+  w->findChild<QPushButton*>("TimelineSave")->click();
+  EXPECT_TRUE(fs::exists(logs_ / "31.12.2026.08.00.00-4.png"));
+  EXPECT_TRUE(w->findChild<QLabel*>("TimelineStatus")
+                  ->text()
+                  .contains("31.12.2026.08.00.00-4.png"));
+  EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(StatesDisplayTest, SvgIsWellFormedAndNamesTheRelaysAsTheyAreNow) {
+  TimelineWindow* w = OpenTimeline();
+  Receive({'1', 0x55, 0xaa});
+  now_ += 30;
+  Receive({'1', 0xaa, 0x55});
+  form_->RelayEdits[6]->setText(QStringLiteral("Vārti <7> & \"B\""));
+  const auto [png, svg] = w->SavePictures();
+  QFile file(QString::fromStdString(svg.string()));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QString text;
+  int rects = 0;
+  bool svgRoot = false;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (xml.isStartElement() && xml.name() == QStringLiteral("svg")) {
+      svgRoot = true;
+    }
+    if (xml.isStartElement() && xml.name() == QStringLiteral("rect")) ++rects;
+    if (xml.isCharacters()) text += xml.text();
+  }
+  ASSERT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+  EXPECT_TRUE(svgRoot);
+  EXPECT_GT(rects, 0);
+  for (int i = 0; i < 16; ++i) {
+    const QString name = form_->RelayEdits[i]->text();
+    EXPECT_TRUE(text.contains(name)) << name.toStdString();
+  }
+  EXPECT_FALSE(text.contains(QStringLiteral("COS")));  // the old name of 7
+}
+
+TEST_F(StatesDisplayTest, DumpTabShowsTheLastDumpsCellsOnTheirDates) {
+  TimelineWindow* w = OpenTimeline();
+  // 17 April 2009: 09:00 all in state 1, 10:00 with the start mark input 1
+  // in state 0, an empty cell, a cell of year 255, 11:00 with the stop mark.
+  Receive({'3', 9,  4, 17, 9,    0,    0,  0x00, 0x00, 0,  9, 34,
+           17,  10, 0, 0,  0x01, 0x00, 0,  9,    255,  17, 9, 30,
+           0,   0,  0, 0,  255,  4,    17, 9,    45,   0,  0, 0,
+           0,   9,  4, 57, 11,   0,    0,  0x00, 0x00});
+  w->ShowDumpTab(true);
+  TimelineView* view = w->DumpView();
+  auto* status = w->findChild<QLabel*>("TimelineStatus");
+  QTRY_COMPARE(status->text(),
+               Q8(i18n::FormatText(i18n::DumpCellCountFormat[i18n::lgLatvian],
+                                   {"3", "1", "1"})));
+  QTRY_VERIFY(view->isVisible());
+  const Seconds nine = timeline::SecondsOf(2009, 4, 17, 9, 0, 0);
+  view->ShowSpan(static_cast<double>(nine - 600),
+                 static_cast<double>(nine + 3 * 3600));
+  const auto [png, svg] = w->SavePictures();
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(png.string())));
+  EXPECT_EQ(LookAt(image, *view, 0, nine + 1800), '1');
+  EXPECT_EQ(LookAt(image, *view, 0, nine + 5400), '0');
+  EXPECT_EQ(LookAt(image, *view, 1, nine + 5400), '1');
+  EXPECT_EQ(LookAt(image, *view, 0, nine + 9000), '.');  // after the stop
+  // The start mark's line crosses the lanes at 10:00.
+  const int x = view->XOf(static_cast<double>(nine + 3600));
+  bool marked = false;
+  for (int dx = -1; dx <= 1; ++dx) {
+    marked = marked || image.pixelColor(x + dx, view->PlotRect().bottom() +
+                                                    5) == pal::kStartMark;
+  }
+  EXPECT_TRUE(marked);
+  // The run's tab is untouched by the dump.
+  EXPECT_FALSE(form_->States()->Run().Extent(kT0));
+}
+
+TEST_F(StatesDisplayTest, WheelZoomsDragScrollsAndThePointerTells) {
+  TimelineWindow* w = OpenTimeline();
+  Receive({'1', 0x00, 0x00});
+  for (int i = 1; i <= 600; ++i) {
+    now_ = kT0 + i;
+    Receive({'1', static_cast<std::uint8_t>(i % 2), 0x00});
+  }
+  TimelineView* view = w->RunView();
+  QTRY_VERIFY(view->isVisible());
+  auto* follow = w->findChild<QCheckBox*>("TimelineFollow");
+  EXPECT_TRUE(view->Following());
+  EXPECT_NEAR(view->To(), static_cast<double>(now_), 2);
+  const double span = view->To() - view->From();
+
+  // A wheel step up zooms in; while following, the present stays at the
+  // right edge.
+  const QRect plot = view->PlotRect();
+  const QPointF at(plot.left() + plot.width() / 2, plot.center().y());
+  auto wheel = [&](int delta) {
+    QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &e);
+  };
+  wheel(120);
+  EXPECT_LT(view->To() - view->From(), span * 0.9);
+  EXPECT_NEAR(view->To(), static_cast<double>(now_), 2);
+  EXPECT_TRUE(view->Following());
+
+  // Dragging to the right shows earlier times, and stops following.
+  const double before = view->From();
+  const double perPixel = (view->To() - view->From()) / plot.width();
+  QTest::mousePress(view, Qt::LeftButton, {}, at.toPoint());
+  QMouseEvent move(QEvent::MouseMove, at + QPointF(100, 0),
+                   view->mapToGlobal(at + QPointF(100, 0)), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  QTest::mouseRelease(view, Qt::LeftButton, {},
+                      (at + QPointF(100, 0)).toPoint());
+  EXPECT_NEAR(view->From(), before - 100 * perPixel, perPixel);
+  EXPECT_FALSE(view->Following());
+  EXPECT_FALSE(follow->isChecked());
+  // Not following, the wheel zooms around the moment under the pointer.
+  const double pointed = view->TimeAt(static_cast<int>(at.x()));
+  const double shown = view->To() - view->From();
+  wheel(120);
+  EXPECT_LT(view->To() - view->From(), shown * 0.9);
+  EXPECT_FALSE(view->Following());
+  EXPECT_NEAR(view->TimeAt(static_cast<int>(at.x())), pointed,
+              (view->To() - view->From()) / plot.width());
+  // The box brings the present back.
+  follow->click();
+  EXPECT_TRUE(view->Following());
+  EXPECT_NEAR(view->To(), static_cast<double>(now_), 2);
+
+  // The pointer's moment, the sixteen marks and the lane under it.
+  const QString text =
+      view->TextAt(QPoint(view->XOf(static_cast<double>(kT0 + 300) + 0.5),
+                          view->BandRect(1).center().y()));
+  EXPECT_EQ(text, QStringLiteral("31.12.2026 08:05:00   1 2 3 4 5 6 7 8 9 A B "
+                                 "C D E F G   N1IP1: Ieslegts."));
+  const QString odd =
+      view->TextAt(QPoint(view->XOf(static_cast<double>(kT0 + 301) + 0.5),
+                          view->BandRect(0).center().y()));
+  EXPECT_EQ(odd, QStringLiteral("31.12.2026 08:05:01   x 2 3 4 5 6 7 8 9 A B "
+                                "C D E F G   NDP2: Izslegts."));
+}
+
+}  // namespace
+
+namespace {
+
+// Any chunk the decoder takes, in any order, with a clock that steps back
+// and forth: lamps with a state each, and both pictures drawn and saved.
+TEST_F(StatesDisplayTest, AnyChunksGiveAPictureWithoutACrash) {
+  TimelineWindow* w = OpenTimeline();
+  std::uint32_t x = 4711;
+  auto next = [&x] { return x = x * 1103515245u + 12345u; };
+  for (int i = 0; i < 3000; ++i) {
+    now_ += static_cast<Seconds>(next() >> 16 & 7) - 3;
+    std::vector<std::uint8_t> chunk(1 + (next() >> 16) % 40);
+    for (std::uint8_t& b : chunk) b = static_cast<std::uint8_t>(next() >> 16);
+    const std::uint8_t kinds[] = {'0', '1', '2', '3', 'A'};
+    chunk[0] = kinds[(next() >> 16) % 5];
+    Receive(chunk);
+    if (i % 500 == 0) form_->States()->RunStarted();
+    if (i % 700 == 0) form_->States()->RunStopped();
+  }
+  for (int i = 1; i <= 16; ++i) {
+    EXPECT_TRUE(Lamp(i)->State() >= -1 && Lamp(i)->State() <= 1);
+  }
+  for (bool dump : {false, true}) {
+    w->ShowDumpTab(dump);
+    QTRY_VERIFY(w->CurrentView()->isVisible());
+    w->CurrentView()->FitAll();
+    const auto [png, svg] = w->SavePictures();
+    QImage image;
+    EXPECT_TRUE(image.load(QString::fromStdString(png.string())));
+    EXPECT_EQ(image.size(), w->CurrentView()->size());
+  }
+  EXPECT_TRUE(errors_.empty());
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The journal and its recovery where the disk itself refuses: read-only and
+// full file systems, a sync that fails, links (POSIX).
+#include <gtest/gtest.h>
+
+#include "tests/logstore/journal_fixture.h"
+#include "tests/support/small_fs.h"
+#include "tests/support/sync_failing_fs.h"
+
+namespace journal_test {
+namespace {
+
+TEST_F(JournalTest, ReadOnlyStateFolderStopsTheJournalAndSaysSoOnce) {
+  SmallFilesystem disk;
+  fs::create_directories(state_.parent_path());
+  if (std::string why = disk.Mount(state_, 1 << 20, true); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  Journal journal(state_);
+  EXPECT_FALSE(journal.Working());
+  EXPECT_EQ(journal.FailureToTell(), "File access denied");
+  EXPECT_FALSE(journal.FailureToTell());
+  AddChunk(journal, kFirst);
+  journal.Saved();  // tried again, fails again: not told again
+  EXPECT_FALSE(journal.Working());
+  EXPECT_FALSE(journal.FailureToTell());
+  EXPECT_TRUE(FileNames(state_).empty());
+}
+
+TEST_F(JournalTest, FullDiskStopsTheJournalUntilASaveEmptiesIt) {
+  SmallFilesystem disk;
+  fs::create_directories(state_.parent_path());
+  if (std::string why = disk.Mount(state_, 64 << 10); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  Journal journal(state_);
+  ASSERT_TRUE(journal.Working());
+  const std::string line(1000, 'x');
+  for (int i = 0; i < 200 && journal.Working(); ++i) AddChunk(journal, {line});
+  EXPECT_FALSE(journal.Working());
+  EXPECT_EQ(journal.FailureToTell(), "Disk full");
+  AddChunk(journal, kFirst);  // not taken: the disk is full
+  journal.Saved();
+  EXPECT_TRUE(journal.Working());
+  AddChunk(journal, kSecond);
+  EXPECT_EQ(ReadFile(journal.Path()), WithCrLf(kSecond));
+  EXPECT_FALSE(journal.FailureToTell());
+}
+
+TEST_F(JournalTest, FullLogDiskLeavesNoPartFileAndKeepsTheJournal) {
+  SmallFilesystem disk;
+  if (std::string why = disk.Mount(logs_, 64 << 10); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const std::vector<std::string> lines(200, std::string(1000, 'y'));
+  {
+    Journal journal(state_);
+    AddChunk(journal, lines);
+    journal.SaveFailed();
+  }
+  const auto results = Recover();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].error, "Disk full");
+  EXPECT_TRUE(FileNames(logs_).empty());
+  EXPECT_EQ(ReadFile(results[0].journal), WithCrLf(lines));
+}
+
+TEST_F(JournalTest, SaveWhoseSyncFailsIsAnInputOutputError) {
+  SyncFailingFilesystem disk;
+  if (std::string why = disk.Mount(logs_, temp_.path() / "below");
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  logstore::LogLines store;
+  const std::string line(1000, 'z');
+  for (int i = 0; i < 16 * 1024; ++i) store.Append(line);  // 16 MB
+  try {
+    logstore::SaveLogFile(logs_, date_, moment_, store);
+    ADD_FAILURE() << "the save reported success";
+  } catch (const ioerror::EInOutError& e) {
+    EXPECT_STREQ(e.what(), "Disk full");
+  }
+}
+
+TEST_F(JournalTest, ALinkOfAJournalsNameIsLeftAlone) {
+  fs::create_directories(state_);
+  WriteFile(state_ / "notes.txt", "a\r\n");
+  fs::create_symlink(state_ / "notes.txt", state_ / "journal-4-link.log");
+  EXPECT_TRUE(Recover().empty());
+  EXPECT_EQ(FileNames(state_).size(), 2u);
+  EXPECT_FALSE(fs::exists(logs_));
+}
+
+}  // namespace
+}  // namespace journal_test

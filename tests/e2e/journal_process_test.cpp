@@ -96,9 +96,11 @@ class MonitorRuns : public ::testing::Test {
   }
   std::vector<fs::path> LogFiles() const { return Files(Logs(), ".txt"); }
 
-  // Starts the monitor on the line (`port`, else the pseudo-terminal's);
-  // `start`: Start COM once it is shown.
-  void Launch(bool start, const std::string& port = {}) {
+  // Starts the monitor (`process`, else the fixture's) on the line (`port`,
+  // else the pseudo-terminal's); `start`: Start COM once it is shown.
+  void Launch(bool start, const std::string& port = {},
+              QProcess* process = nullptr) {
+    QProcess& monitor = process ? *process : monitor_;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("HOME", home_.path());
     env.insert("XDG_STATE_HOME", home_.path() + "/state");
@@ -106,16 +108,16 @@ class MonitorRuns : public ::testing::Test {
     env.insert("XDG_RUNTIME_DIR", home_.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("LC_ALL", "C.UTF-8");
-    monitor_.setProcessEnvironment(env);
-    monitor_.setWorkingDirectory(home_.path());
-    monitor_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    monitor_.setProgram(QStringLiteral(RELAY_MONITOR));
+    monitor.setProcessEnvironment(env);
+    monitor.setWorkingDirectory(home_.path());
+    monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    monitor.setProgram(QStringLiteral(RELAY_MONITOR));
     QStringList args = {"--port", QString::fromStdString(
                                       port.empty() ? pty_.SlavePath() : port)};
     if (start) args << "--start";
-    monitor_.setArguments(args);
-    monitor_.start();
-    ASSERT_TRUE(monitor_.waitForStarted(10000));
+    monitor.setArguments(args);
+    monitor.start();
+    ASSERT_TRUE(monitor.waitForStarted(10000));
   }
   bool WaitFor(const std::function<bool()>& done) {
     return QTest::qWaitFor(done, 20000);
@@ -234,6 +236,47 @@ TEST_F(MonitorRuns, AfterASaveInTheRunOnlyTheLaterLinesComeBack) {
   for (const fs::path& file : LogFiles()) contents.push_back(ReadFile(file));
   std::sort(contents.begin(), contents.end());
   std::vector<std::string> expected = {saved, after};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(contents, expected);
+  EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
+  EXPECT_TRUE(JournalFiles().empty());
+}
+
+TEST_F(MonitorRuns, TwoMonitorsAtOnceKeepTwoJournalsAndEachComesBackOnce) {
+  const std::string first = RunShowing({reports_[0]});
+  const fs::path firstJournal = JournalFiles().at(0);
+
+  // The second one's start leaves the first one's journal alone.
+  PtyPair line;
+  KeepFromChildren(line);
+  QProcess other;
+  Launch(true, line.SlavePath(), &other);
+  fs::path secondJournal;
+  std::string second;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const fs::path& j : JournalFiles()) {
+      if (j != firstJournal) secondJournal = j;
+    }
+    second = secondJournal.empty() ? "" : ReadFile(secondJournal);
+    return CountCrLf(second) >= 1;
+  }));
+  line.Write(reports_[1]);
+  ASSERT_TRUE(WaitFor([&] {
+    second = ReadFile(secondJournal);
+    return CountCrLf(second) >= 2;
+  }));
+  EXPECT_EQ(ReadFile(firstJournal), first);
+  EXPECT_TRUE(LogFiles().empty());
+  ::kill(static_cast<pid_t>(other.processId()), SIGKILL);
+  EndWith(SIGKILL);
+  ASSERT_TRUE(WaitFor([&] { return other.state() == QProcess::NotRunning; }));
+
+  Launch(false);
+  WaitForRecovery({firstJournal, secondJournal}, 2);
+  std::vector<std::string> contents;
+  for (const fs::path& file : LogFiles()) contents.push_back(ReadFile(file));
+  std::sort(contents.begin(), contents.end());
+  std::vector<std::string> expected = {first, second};
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(contents, expected);
   EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);

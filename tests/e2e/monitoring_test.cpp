@@ -39,15 +39,6 @@ const std::string kStartLine = " STARTS 21.01.2010 14:05:09";
 
 std::string Str(const QString& s) { return s.toStdString(); }
 
-// What the decoder writes for these chunks, each taken as one report, with
-// the window's defaults and the tests' clock.
-std::vector<std::string> Decoded(const std::vector<Bytes>& chunks) {
-  FakeHost host;
-  decoder::ReportDecoder decoder(host);
-  for (const Bytes& c : chunks) decoder.ReceiveData(c.data(), c.size());
-  return host.lines;
-}
-
 class Monitoring : public ::testing::Test {
  protected:
   void SetUp() override {

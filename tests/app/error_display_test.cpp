@@ -18,6 +18,7 @@
 
 #include "app/Unit1.h"
 #include "app/close_question.h"
+#include "app/notice_display.h"
 #include "comm32/tcomm32.h"
 
 namespace {
@@ -112,6 +113,18 @@ TEST(ErrorBox, ShowsMarkupLiterally) {
                },
                QMessageBox::Ok);
   }
+}
+
+// A notice (a recovered journal names its file) is plain text too.
+TEST(NoticeBox, ShowsMarkupLiterally) {
+  WithTheBox([] { ShowNotice("Recovered into /logs/<i>a</i>&amp;.txt"); },
+             [](QMessageBox& box) {
+               EXPECT_EQ(box.textFormat(), Qt::PlainText);
+               EXPECT_EQ(box.text().toStdString(),
+                         "Recovered into /logs/<i>a</i>&amp;.txt.");
+               EXPECT_EQ(box.icon(), QMessageBox::Information);
+             },
+             QMessageBox::Ok);
 }
 
 // The operator's own field text, as Start COM quotes it, shows as typed.

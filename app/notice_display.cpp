@@ -6,8 +6,11 @@
 #include "app/error_display.h"
 
 void ShowInformationBox(const QString& message) {
-  QMessageBox::information(QApplication::activeWindow(),
-                           QApplication::applicationName(), message);
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
+                  message, QMessageBox::Ok, QApplication::activeWindow());
+  // A notice names files and folders, which may hold any characters.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 void ShowNotice(const NoticeDisplay& display, const std::string& message) {

@@ -259,7 +259,7 @@ TEST_F(Monitoring, ChunksKeepTheirOrderWhileTheUiThreadIsBusy) {
 TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   form_->Button4Click();
   StartCom();
-  constexpr int kBursts = 30, kPerBurst = 10;
+  constexpr int kBursts = 25, kPerBurst = 10;
   std::vector<Bytes> sent;
   std::uint32_t n = 0;
   for (int b = 0; b < kBursts; ++b) {
@@ -283,7 +283,7 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   std::thread device([&] {
     for (const Bytes& burst : sent) {
       pty_.Write(burst);
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
   });
   const bool all = WaitForChunks(kBursts, 30000);

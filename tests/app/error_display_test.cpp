@@ -115,14 +115,18 @@ TEST(ErrorBox, ShowsMarkupLiterally) {
 
 // A notice (a recovered journal names its file) is plain text too.
 TEST(NoticeBox, ShowsMarkupLiterally) {
-  WithTheBox([] { ShowNotice("Recovered into /logs/<i>a</i>&amp;.txt"); },
-             [](QMessageBox& box) {
-               EXPECT_EQ(box.textFormat(), Qt::PlainText);
-               EXPECT_EQ(box.text().toStdString(),
-                         "Recovered into /logs/<i>a</i>&amp;.txt.");
-               EXPECT_EQ(box.icon(), QMessageBox::Information);
-             },
-             QMessageBox::Ok);
+  WithTheBox(
+      [] {
+        ShowNotice(ShowInformationBox,
+                   "Recovered into /logs/<i>a</i>&amp;.txt");
+      },
+      [](QMessageBox& box) {
+        EXPECT_EQ(box.textFormat(), Qt::PlainText);
+        EXPECT_EQ(box.text().toStdString(),
+                  "Recovered into /logs/<i>a</i>&amp;.txt.");
+        EXPECT_EQ(box.icon(), QMessageBox::Information);
+      },
+      QMessageBox::Ok);
 }
 
 // The operator's own field text, as Start COM quotes it, shows as typed.

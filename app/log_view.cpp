@@ -464,6 +464,16 @@ void LogView::wheelEvent(QWheelEvent* event) {
     event->ignore();
     return;
   }
+  // Unwrapped, a sideways wheel (or Shift with the wheel) moves the text
+  // sideways; the horizontal scroll bar takes it as its own wheel.
+  const QPoint delta = event->angleDelta();
+  if (!wrap_ && (delta.x() != 0 || event->modifiers() & Qt::ShiftModifier)) {
+    QScrollBar* bar = horizontalScrollBar();
+    const int steps = (delta.x() != 0 ? delta.x() : delta.y()) / 40;
+    bar->setValue(bar->value() - steps * bar->singleStep());
+    event->accept();
+    return;
+  }
   const int perNotch = std::max(1, QApplication::wheelScrollLines());
   wheel_remainder_ += event->angleDelta().y();
   const int rows = wheel_remainder_ * perNotch / 120;

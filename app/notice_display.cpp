@@ -7,8 +7,11 @@
 
 namespace {
 void ShowInformationBox(const QString& message) {
-  QMessageBox::information(QApplication::activeWindow(),
-                           QApplication::applicationName(), message);
+  QMessageBox box(QMessageBox::Information, QApplication::applicationName(),
+                  message, QMessageBox::Ok, QApplication::activeWindow());
+  // A notice names files and folders, which may hold any characters.
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 NoticeDisplay& CurrentDisplay() {
   static NoticeDisplay display = ShowInformationBox;

@@ -17,6 +17,7 @@ struct Options {
   int statusReports = 200'000;
   int dumps = 2'000;
   double serialSeconds = 30;
+  int reconnects = 10;  // hang-ups and returns of the line
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.
@@ -73,5 +74,6 @@ void RunView(const Options& options, Report& report);
 void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
+void RunReconnect(const Options& options, Report& report);
 
 }  // namespace bench

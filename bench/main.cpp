@@ -27,9 +27,10 @@ void Usage() {
       "  --status-reports N   status reports decoded (200000)\n"
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
+      "  --reconnects N       hang-ups and returns of the line (10)\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
-      "                       3 s per serial mode");
+      "                       3 s per serial mode, 3 reconnects");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -53,12 +54,15 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = static_cast<int>(value());
     } else if (arg == "--serial-seconds") {
       o.serialSeconds = value();
+    } else if (arg == "--reconnects") {
+      o.reconnects = std::max(1, static_cast<int>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
       o.statusReports = 50'000;
       o.dumps = 500;
       o.serialSeconds = 3;
+      o.reconnects = 3;
       baselineSet = true;
     } else if (arg == "--help") {
       Usage();
@@ -111,6 +115,7 @@ int main(int argc, char** argv) {
   bench::RunSave(options, report);
   bench::RunSerial(options, report);
   bench::RunTimeline(options, report);
+  bench::RunReconnect(options, report);
   report.Summary();
   return 0;
 }

@@ -1,7 +1,8 @@
 // The serial component: opens a port, reads it on a thread of its own, cuts
 // what arrives into chunks at pauses of ReadInterval ms (or at
-// wire::kMaxChunk bytes)
-// and hands each chunk to the UI thread in the order received. It never sends.
+// wire::kMaxChunk bytes) and hands each chunk to the UI thread in the order
+// received, through one queue: the reader fills it, and one notification at
+// a time tells the UI thread to take from it. It never sends.
 #pragma once
 
 #include <QByteArray>
@@ -67,7 +68,7 @@ class TComm32 : public QObject {
   // reader, so that closing the window loses none of them. Nothing else of
   // the event loop runs.
   void DeliverQueuedChunks();
-  // Chunks the reader has queued that the UI thread has not taken yet.
+  // Chunks the reader has queued that are not handed over yet.
   std::size_t QueuedChunkCount() const;
 
  signals:

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QString>
@@ -15,7 +16,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/Unit1.h"
 #include "app/close_question.h"
+#include "app/notice_display.h"
+#include "comm32/tcomm32.h"
 
 namespace {
 
@@ -109,6 +113,35 @@ TEST(ErrorBox, ShowsMarkupLiterally) {
                },
                QMessageBox::Ok);
   }
+}
+
+// A notice (a recovered journal names its file) is plain text too.
+TEST(NoticeBox, ShowsMarkupLiterally) {
+  WithTheBox([] { ShowNotice("Recovered into /logs/<i>a</i>&amp;.txt"); },
+             [](QMessageBox& box) {
+               EXPECT_EQ(box.textFormat(), Qt::PlainText);
+               EXPECT_EQ(box.text().toStdString(),
+                         "Recovered into /logs/<i>a</i>&amp;.txt.");
+               EXPECT_EQ(box.icon(), QMessageBox::Information);
+             },
+             QMessageBox::Ok);
+}
+
+// The operator's own field text, as Start COM quotes it, shows as typed.
+TEST(ErrorBox, AFieldTextWithMarkupShowsAsTyped) {
+  TForm1 form;
+  form.show();
+  form.Edit10->setText(QStringLiteral("96<br>00"));
+  WithTheBox([&] { form.Button1->click(); },
+             [&](QMessageBox& box) {
+               auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+               ASSERT_NE(label, nullptr);
+               EXPECT_EQ(label->textFormat(), Qt::PlainText);
+               EXPECT_EQ(label->text().toStdString(),
+                         "'96<br>00' is not a valid integer value.");
+             },
+             QMessageBox::Ok);
+  EXPECT_FALSE(form.Comm321->IsOpen());
 }
 
 // The close question: its text as plain text, its buttons in the language

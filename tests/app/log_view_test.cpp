@@ -292,10 +292,11 @@ void SendMouse(QWidget* widget, QEvent::Type type, QPoint pos,
   QApplication::sendEvent(widget, &event);
 }
 
-void SendWheel(QWidget* widget, int notches) {
+void SendWheel(QWidget* widget, int notches, QPoint direction = {0, 1},
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   const QPoint pos(10, 10);
   QWheelEvent event(pos, widget->mapToGlobal(pos), QPoint(),
-                    QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                    direction * 120 * notches, Qt::NoButton, modifiers,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &event);
 }
@@ -466,6 +467,18 @@ TEST_F(LogViewWidget, UnwrappedALongLineScrollsSideways) {
 
   QTest::keyClick(&view, Qt::Key_Home);
   EXPECT_EQ(side->value(), 0);
+
+  // A sideways wheel, or Shift with the wheel, scrolls sideways only.
+  const RowPos top = view.Scroller().Top();
+  SendWheel(Viewport(), -1, {1, 0});
+  const int sideways = side->value();
+  EXPECT_GT(sideways, 0);
+  SendWheel(Viewport(), -1, {0, 1}, Qt::ShiftModifier);
+  EXPECT_GT(side->value(), sideways);
+  SendWheel(Viewport(), 5, {1, 0});
+  EXPECT_EQ(side->value(), 0);
+  EXPECT_EQ(view.Scroller().Top(), top);
+
   view.SelectAll();
   EXPECT_EQ(view.SelectedText(), Joined({"TEST", longLine, "0num"}));
   EXPECT_EQ(view.PlainText(), Joined({"TEST", longLine, "0num"}));

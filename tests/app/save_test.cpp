@@ -26,16 +26,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> FileNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 ClockText Clock(std::string date, std::string time, int hour, int minute,
                 int second) {
   ClockText clock{std::move(date), std::move(time)};

@@ -62,9 +62,14 @@ class Launch : public ::testing::Test {
     ::chmod((temp_.path() / "runtime").c_str(), 0700);
   }
   void TearDown() override {
+    // SIGTERM closes the window as the close button does, so the program
+    // lets go of its port (and Qt's lock file of it) before it ends.
     if (program_.state() != QProcess::NotRunning) {
-      program_.kill();
-      program_.waitForFinished(10000);
+      program_.terminate();
+      if (!program_.waitForFinished(10000)) {
+        program_.kill();
+        program_.waitForFinished(10000);
+      }
     }
   }
   QString Folder(const char* sub) const {

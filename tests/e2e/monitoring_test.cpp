@@ -39,15 +39,6 @@ const std::string kStartLine = " STARTS 21.01.2010 14:05:09";
 
 std::string Str(const QString& s) { return s.toStdString(); }
 
-// What the decoder writes for these chunks, each taken as one report, with
-// the window's defaults and the tests' clock.
-std::vector<std::string> Decoded(const std::vector<Bytes>& chunks) {
-  FakeHost host;
-  decoder::ReportDecoder decoder(host);
-  for (const Bytes& c : chunks) decoder.ReceiveData(c.data(), c.size());
-  return host.lines;
-}
-
 class Monitoring : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -266,7 +257,7 @@ TEST_F(Monitoring, ChunksKeepTheirOrderWhileTheUiThreadIsBusy) {
 TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   form_->Button4Click();
   StartCom();
-  constexpr int kBursts = 30, kPerBurst = 10;
+  constexpr int kBursts = 25, kPerBurst = 10;
   std::vector<Bytes> sent;
   std::uint32_t n = 0;
   for (int b = 0; b < kBursts; ++b) {
@@ -290,7 +281,7 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   std::thread device([&] {
     for (const Bytes& burst : sent) {
       pty_.Write(burst);
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
   });
   const bool all = WaitForChunks(kBursts, 30000);

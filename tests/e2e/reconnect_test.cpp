@@ -26,6 +26,7 @@
 #include "decoder/report_decoder.h"
 #include "i18n/texts.h"
 #include "tests/support/fake_host.h"
+#include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
@@ -38,20 +39,6 @@ const std::string kDate = "21.01.2010", kTime = "14:05:09";
 const std::string kStartLine = " STARTS " + kDate + " " + kTime;
 
 std::string Str(const QString& s) { return s.toStdString(); }
-
-std::string FileText(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
-
-// What the decoder writes for these chunks in one run, with the window's
-// defaults and the tests' clock.
-std::vector<std::string> Decoded(const std::vector<Bytes>& chunks) {
-  FakeHost host;
-  decoder::ReportDecoder decoder(host);
-  for (const Bytes& c : chunks) decoder.ReceiveData(c.data(), c.size());
-  return host.lines;
-}
 
 class Reconnect : public ::testing::Test {
  protected:
@@ -198,7 +185,7 @@ TEST_F(Reconnect, TheRunOutlivesAHangUpAndGoesOnWhenTheLinkNamesANewLine) {
   ExpectWaiting();
   // The lines so far, the lost line with them, are on disk without a box.
   ASSERT_EQ(SavedFiles().size(), 1u);
-  EXPECT_EQ(FileText(SavedFiles()[0]), AllLinesAsFile());
+  EXPECT_EQ(ReadFile(SavedFiles()[0]), AllLinesAsFile());
 
   auto b = NewLine();
   ASSERT_TRUE(WaitForLastLine(BackPrefix()));
@@ -227,7 +214,7 @@ TEST_F(Reconnect, TheRunOutlivesAHangUpAndGoesOnWhenTheLinkNamesANewLine) {
   EXPECT_TRUE(errors_.empty()) << errors_.front();
   ExpectIdle();
   ASSERT_EQ(SavedFiles().size(), 2u);
-  EXPECT_EQ(FileText(SavedFiles()[1]), AllLinesAsFile());
+  EXPECT_EQ(ReadFile(SavedFiles()[1]), AllLinesAsFile());
 }
 
 TEST_F(Reconnect, StopComWhileWaitingEndsTheRunAndSaves) {
@@ -241,7 +228,7 @@ TEST_F(Reconnect, StopComWhileWaitingEndsTheRunAndSaves) {
   ExpectIdle();
   EXPECT_EQ(Str(form_->Label1->text()), i18n::StartPrompt[i18n::lgLatvian]);
   ASSERT_EQ(SavedFiles().size(), 2u);
-  EXPECT_EQ(FileText(SavedFiles()[1]), AllLinesAsFile());
+  EXPECT_EQ(ReadFile(SavedFiles()[1]), AllLinesAsFile());
   EXPECT_TRUE(errors_.empty()) << errors_.front();
 }
 
@@ -255,7 +242,7 @@ TEST_F(Reconnect, ClosingWhileWaitingEndsTheRun) {
   EXPECT_TRUE(form_->close());
   ExpectIdle();
   ASSERT_FALSE(SavedFiles().empty());
-  EXPECT_EQ(FileText(SavedFiles().back()), AllLinesAsFile());
+  EXPECT_EQ(ReadFile(SavedFiles().back()), AllLinesAsFile());
 }
 
 TEST_F(Reconnect, TheLinesAndThePromptFollowTheLanguage) {
@@ -311,7 +298,7 @@ TEST_F(Reconnect, ALineThatKeepsFailingLosesNoLineAndSavesOnce) {
   ASSERT_TRUE(WaitFor([&] { return chunks_->count() == 1; }));
   form_->Button2->click();
   ASSERT_EQ(SavedFiles().size(), 2u);
-  EXPECT_EQ(FileText(SavedFiles()[1]), AllLinesAsFile());
+  EXPECT_EQ(ReadFile(SavedFiles()[1]), AllLinesAsFile());
   EXPECT_TRUE(errors_.empty()) << errors_.front();
 }
 

@@ -16,6 +16,7 @@
 #include "logstore/journal_file.h"
 #include "logstore/journal_recovery.h"
 #include "logstore/save_log_file.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
 namespace journal_test {
@@ -26,31 +27,6 @@ using logstore::JournalFile;
 using logstore::RecoveredJournal;
 using logstore::RecoverJournals;
 using logstore::WholeLines;
-
-inline std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-inline std::string WithCrLf(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines) bytes += line + "\r\n";
-  return bytes;
-}
-
-inline std::vector<std::string> FileNames(const fs::path& folder) {
-  std::vector<std::string> names;
-  std::error_code ignored;
-  for (const auto& entry : fs::directory_iterator(folder, ignored)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 inline std::tm At(int hour, int minute, int second) {
   std::tm t{};

@@ -2,10 +2,12 @@
 // line it is given.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "decoder/decoder_host.h"
+#include "decoder/report_decoder.h"
 
 struct FakeHost : decoder::DecoderHost {
   std::vector<std::string> lines;
@@ -31,3 +33,13 @@ struct FakeHost : decoder::DecoderHost {
   std::string DateText() const override { return date; }
   std::string TimeText() const override { return time; }
 };
+
+// The lines a fresh decoder writes for `chunks`, each taken as one report,
+// with the window's defaults and the tests' clock.
+inline std::vector<std::string> Decoded(
+    const std::vector<std::vector<std::uint8_t>>& chunks) {
+  FakeHost host;
+  decoder::ReportDecoder decoder(host);
+  for (const auto& c : chunks) decoder.ReceiveData(c.data(), c.size());
+  return host.lines;
+}

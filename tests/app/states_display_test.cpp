@@ -303,6 +303,25 @@ TEST_F(StatesDisplayTest, SavingMakesTheLogFolderButNoFolderAboveIt) {
   EXPECT_EQ(errors_.size(), 1u);
 }
 
+// Before anything is there to show, both views show the last minutes up to
+// the present, not the start of the clock's epoch; the first run is still
+// fitted into view when it comes.
+TEST_F(StatesDisplayTest, EmptyViewsShowThePresent) {
+  TimelineWindow* w = OpenTimeline();
+  for (TimelineView* view : {w->RunView(), w->DumpView()}) {
+    const QRect plot = view->PlotRect();
+    EXPECT_NEAR(view->TimeAt(plot.right()), static_cast<double>(kT0), 60.0);
+    EXPECT_LT(view->TimeAt(plot.left()), static_cast<double>(kT0));
+  }
+  now_ = kT0 + 3600;
+  form_->States()->RunStarted();
+  Receive({'1', 0, 0});
+  TimelineView* run = w->RunView();
+  const int x = run->XOf(static_cast<double>(kT0 + 3600));
+  EXPECT_GE(x, run->PlotRect().left());
+  EXPECT_LE(x, run->PlotRect().right());
+}
+
 TEST_F(StatesDisplayTest, SvgIsWellFormedAndNamesTheRelaysAsTheyAreNow) {
   TimelineWindow* w = OpenTimeline();
   Receive({'1', 0x55, 0xaa});

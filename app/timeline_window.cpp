@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 
 #include "app/error_display.h"
 #include "app/qt_text.h"
+#include "app/timeline_svg.h"
 #include "i18n/format.h"
 #include "i18n/timeline_texts.h"
 #include "logstore/save_log_file.h"
@@ -111,7 +111,8 @@ TimelineWindow::TimelineWindow(const timeline::RunTimeline& run,
       const auto [png, svg] = SavePictures();
       status_->setText(Q(i18n::FormatText(
           i18n::TimelineSavedFormat[language_],
-          {png.filename().string() + ", " + svg.filename().string()})));
+          {png.filename().string() +
+           (svg.empty() ? "" : ", " + svg.filename().string())})));
     });
   });
 
@@ -195,18 +196,11 @@ TimelineWindow::SavePictures() {
   }
   pngFile.close();
 
+  if (!TimelineSvgAvailable()) return {png, {}};
   QFile svgFile;
   const std::filesystem::path svg =
       CreatePicture(logDirectory_, now, "svg", svgFile);
-  QSvgGenerator generator;
-  generator.setOutputDevice(&svgFile);
-  generator.setSize(view->size());
-  generator.setViewBox(QRect(QPoint(0, 0), view->size()));
-  generator.setTitle(windowTitle());
-  {
-    QPainter p(&generator);
-    view->Render(p);
-  }
+  WriteTimelineSvg(svgFile, *view, windowTitle());
   svgFile.close();
   if (svgFile.error() != QFileDevice::NoError) {
     throw std::runtime_error(svg.string() + ": " +

@@ -17,11 +17,14 @@ InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
 }
 
 void InputLamp::SetState(int state, i18n::Language language) {
+  // Called for every lamp at every report: nothing is built when nothing
+  // changed.
+  if (state == state_ && language == language_) return;
   const QString tip = state < 0    ? Q(i18n::NoReportText[language])
                       : state == 1 ? Q(i18n::StateWord[language].on)
                                    : Q(i18n::StateWord[language].off);
-  if (state == state_ && tip == toolTip()) return;
   state_ = state;
+  language_ = language;
   setToolTip(tip);
   setAccessibleName(tip);  // a screen reader says what the colour shows
   update();

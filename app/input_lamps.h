@@ -24,6 +24,7 @@ class InputLamp : public QWidget {
 
  private:
   int state_ = -1;
+  i18n::Language language_ = i18n::lgLatvian;  // of the tooltip
 };
 
 class InputLamps {

@@ -14,10 +14,17 @@ LogJournal::LogJournal(std::filesystem::path folder,
       showError_(std::move(showError)) {
   sync_.setSingleShot(true);
   connect(&sync_, &QTimer::timeout, this, &LogJournal::Sync);
+  // A sync that fails on the journal's own thread is told from the loop.
+  journal_.SetSyncFailed([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { TellFailure(); }, Qt::QueuedConnection);
+  });
   TellFailure();
 }
 
-LogJournal::~LogJournal() = default;
+LogJournal::~LogJournal() {
+  journal_.Finish();  // ends the sync thread before this object goes
+}
 
 void LogJournal::LinesShowing() {
   journal_.Write();
@@ -32,7 +39,7 @@ void LogJournal::LinesShowing() {
 }
 
 void LogJournal::Sync() {
-  journal_.Sync();
+  journal_.SyncSoon();
   TellFailure();
 }
 

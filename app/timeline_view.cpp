@@ -119,9 +119,15 @@ void TimelineView::FitAll() {
 void TimelineView::EnsureFitted() const {
   if (!fitPending_) return;
   const auto extent = states_.Extent(now_());
-  if (!extent) return;  // fitted once there is something to show
-  fitPending_ = false;
   const int w = PlotRect().width();
+  if (!extent) {
+    // Nothing yet: the last minutes up to the present; fitted once there is
+    // something to show.
+    perPixel_ = std::clamp(kInitialSpan / w, kMinPerPixel, kMaxPerPixel);
+    from_ = static_cast<double>(now_()) - perPixel_ * w;
+    return;
+  }
+  fitPending_ = false;
   const auto first = static_cast<double>(extent->first);
   const auto last = static_cast<double>(extent->second);
   if (followable_) {

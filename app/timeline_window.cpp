@@ -175,8 +175,10 @@ std::pair<std::filesystem::path, std::filesystem::path>
 TimelineWindow::SavePictures() {
   const TimelineView* view = CurrentView();
   const ClockText now = clock_();  // one reading names both files
+  // As a log save does: the log folder itself, never the folders above it
+  // (a drive that is not there is not made on another one).
   std::error_code error;
-  std::filesystem::create_directories(logDirectory_, error);
+  std::filesystem::create_directory(logDirectory_, error);
   if (error) {
     throw std::runtime_error(logDirectory_.string() + ": " + error.message());
   }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -87,6 +88,20 @@ void Journal::Try(Step&& step) {
   }
 }
 
+void Journal::TakeBackgroundFailure() {
+  if (std::optional<std::string> reason = background_.TakeFailure()) {
+    if (working_) Fail(std::runtime_error(*reason));
+  }
+}
+
+void Journal::SyncSoon(Clock::time_point now) {
+  TakeBackgroundFailure();
+  if (!working_ || !unsynced_) return;
+  unsynced_ = false;
+  lastSync_ = now;
+  background_.Request();
+}
+
 void Journal::Add(std::string_view line) {
   if (!working_) return;
   gathered_.append(line);
@@ -94,6 +109,7 @@ void Journal::Add(std::string_view line) {
 }
 
 void Journal::Write() {
+  TakeBackgroundFailure();
   if (!working_ || gathered_.empty()) return;
   Try([this] {
     file_.Write(gathered_.data(), gathered_.size());
@@ -146,6 +162,7 @@ void Journal::Finish() {
   if (finished_) return;
   finished_ = true;
   Write();
+  background_.Stop();
   Sync();
   if (!file_.IsOpen()) return;
   std::error_code ignored;
@@ -166,6 +183,7 @@ void Journal::Finish() {
 }
 
 std::optional<std::string> Journal::FailureToTell() {
+  TakeBackgroundFailure();
   return std::exchange(failure_, std::nullopt);
 }
 

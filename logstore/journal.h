@@ -4,9 +4,10 @@
 // monitor, held under an exclusive lock in the user's state folder; the next
 // start recovers journals that nobody holds (journal_recovery.h).
 //
-// The window gathers a chunk's lines with Add() and writes them with one
-// Write(); Sync() puts them on disk and is called at most once a second
-// while lines arrive (SyncDelay()), at every save and at the end.
+// The window gathers lines with Add() and writes them with one Write();
+// SyncSoon() puts them on disk from a thread of its own and is called at
+// most once a second while lines arrive (SyncDelay()); every save and the
+// end sync at once.
 //
 // A journal that cannot be written does not stop anything: it stops taking
 // lines, FailureToTell() gives the reason once, and the next successful save
@@ -14,11 +15,14 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "logstore/background_sync.h"
 #include "logstore/journal_file.h"
 
 namespace logstore {
@@ -50,7 +54,14 @@ class Journal {
   // `now` until the next sync is due.
   bool NeedsSync() const { return unsynced_; }
   Clock::duration SyncDelay(Clock::time_point now) const;
+  // Syncs now, on the caller's thread.
   void Sync(Clock::time_point now = Clock::now());
+  // Asks the sync thread for a sync and returns at once; a failure there is
+  // told as any other (`SetSyncFailed` says when one came).
+  void SyncSoon(Clock::time_point now = Clock::now());
+  void SetSyncFailed(std::function<void()> wake) { syncFailed_ = wake; }
+  // Syncs the sync thread has completed.
+  std::uint64_t BackgroundSyncs() const { return background_.Done(); }
 
   // A save has written every line: the journal starts again from empty; a
   // journal that had failed is tried again.
@@ -68,6 +79,7 @@ class Journal {
  private:
   void Open();
   void Fail(const std::exception& e);
+  void TakeBackgroundFailure();
   template <typename Step>
   void Try(Step&& step);
 
@@ -82,6 +94,12 @@ class Journal {
   bool finished_ = false;
   Clock::time_point lastSync_{};
   std::optional<std::string> failure_;
+  std::function<void()> syncFailed_;
+  // After file_: stopped before the file closes.
+  BackgroundSync background_{[this] { file_.SyncData(); },
+                             [this] {
+                               if (syncFailed_) syncFailed_();
+                             }};
 };
 
 }  // namespace logstore

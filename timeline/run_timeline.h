@@ -28,7 +28,6 @@ class RunTimeline : public StatesOverTime {
   // The latest moment taken; moments are never earlier than this one.
   std::optional<Seconds> Latest() const;
   std::size_t StoredReports() const { return samples_.size(); }
-  std::size_t RunCount() const { return runs_.size(); }
 
   std::optional<std::pair<Seconds, Seconds>> Extent(Seconds now) const override;
   void ForEachSegment(

@@ -129,9 +129,9 @@ TEST_F(JournalWindowTest, LinesAreInTheJournalBeforeTheViewShowsThem) {
     EXPECT_EQ(ReadFile(JournalPath()), SavedBytes(*form_));
   }
   ASSERT_GT(form_->Memo1->LineCount(), 4);
-  // A sync comes from the event loop within the second.
+  // The lines are synced within the second, on the journal's own thread.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return !form_->Journal()->Journal().NeedsSync(); }, 3000));
+      [&] { return form_->Journal()->Journal().BackgroundSyncs() > 0; }, 3000));
   EXPECT_TRUE(errors_.empty());
 }
 

@@ -275,6 +275,50 @@ TEST_F(StatesDisplayTest, SavingNeverReplacesAFile) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// Like a log save, the pictures make the log folder itself when it is
+// missing, never the folders above it: a folder on a drive that is not there
+// gives an error box, and nothing is written elsewhere.
+TEST_F(StatesDisplayTest, SavingMakesTheLogFolderButNoFolderAboveIt) {
+  const fs::path drive = temp_.path() / "drive";
+  WindowOptions options;
+  options.logDirectory = drive / "kelmira";
+  TForm1 form(options);
+  form.SetClock([this] { return ClockAt(now_); });
+  form.States()->Button()->click();
+  auto* w = form.findChild<TimelineWindow*>("TimelineWindow");
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->findChild<QPushButton*>("TimelineSave")->click();
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("kelmira"), std::string::npos) << errors_[0];
+  EXPECT_FALSE(fs::exists(drive));
+
+  fs::create_directory(drive);
+  const auto [png, svg] = w->SavePictures();
+  EXPECT_EQ(png.parent_path(), drive / "kelmira");
+  EXPECT_TRUE(fs::is_regular_file(png));
+  EXPECT_TRUE(fs::is_regular_file(svg));
+  EXPECT_EQ(errors_.size(), 1u);
+}
+
+// Before anything is there to show, both views show the last minutes up to
+// the present, not the start of the clock's epoch; the first run is still
+// fitted into view when it comes.
+TEST_F(StatesDisplayTest, EmptyViewsShowThePresent) {
+  TimelineWindow* w = OpenTimeline();
+  for (TimelineView* view : {w->RunView(), w->DumpView()}) {
+    const QRect plot = view->PlotRect();
+    EXPECT_NEAR(view->TimeAt(plot.right()), static_cast<double>(kT0), 60.0);
+    EXPECT_LT(view->TimeAt(plot.left()), static_cast<double>(kT0));
+  }
+  now_ = kT0 + 3600;
+  form_->States()->RunStarted();
+  Receive({'1', 0, 0});
+  TimelineView* run = w->RunView();
+  const int x = run->XOf(static_cast<double>(kT0 + 3600));
+  EXPECT_GE(x, run->PlotRect().left());
+  EXPECT_LE(x, run->PlotRect().right());
+}
+
 TEST_F(StatesDisplayTest, SvgIsWellFormedAndNamesTheRelaysAsTheyAreNow) {
   TimelineWindow* w = OpenTimeline();
   Receive({'1', 0x55, 0xaa});

@@ -2,6 +2,10 @@
 // full file systems, a sync that fails, links (POSIX).
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <thread>
+
 #include "tests/logstore/journal_fixture.h"
 #include "tests/support/small_fs.h"
 #include "tests/support/sync_failing_fs.h"
@@ -79,6 +83,35 @@ TEST_F(JournalTest, SaveWhoseSyncFailsIsAnInputOutputError) {
   } catch (const ioerror::EInOutError& e) {
     EXPECT_STREQ(e.what(), "Disk full");
   }
+}
+
+TEST_F(JournalTest, ASyncThatFailsOnTheSyncThreadStopsTheJournalAndIsTold) {
+  SyncFailingFilesystem disk;
+  fs::create_directories(state_.parent_path());
+  if (std::string why = disk.Mount(state_, temp_.path() / "below");
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  Journal journal(state_);
+  ASSERT_TRUE(journal.Working());
+  const std::string line(1000, 'j');
+  for (int i = 0; i < 16 * 1024; ++i) journal.Add(line);  // 16 MB
+  journal.Write();  // lands in the page cache: the write succeeds
+  ASSERT_TRUE(journal.Working());
+  int wakes = 0;
+  journal.SetSyncFailed([&] { ++wakes; });
+  journal.SyncSoon();
+  std::optional<std::string> told;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (!told && std::chrono::steady_clock::now() < deadline) {
+    told = journal.FailureToTell();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(told, "Disk full");
+  EXPECT_FALSE(journal.Working());
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(journal.BackgroundSyncs(), 0u);
 }
 
 TEST_F(JournalTest, ALinkOfAJournalsNameIsLeftAlone) {

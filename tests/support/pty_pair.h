@@ -24,7 +24,9 @@ class PtyPair {
   enum class Master { kBlocking, kNonBlocking };
 
   explicit PtyPair(Master mode = Master::kBlocking) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY |
+    // Close-on-exec: a program the test starts must not keep the device's
+    // end of a line alive.
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC |
                            (mode == Master::kNonBlocking ? O_NONBLOCK : 0));
     if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
       CloseMaster();
@@ -38,7 +40,10 @@ class PtyPair {
       tcsetattr(master_, TCSANOW, &t);
     }
   }
-  ~PtyPair() { CloseMaster(); }
+  ~PtyPair() {
+    CloseMaster();
+    if (heldSlave_ >= 0) ::close(heldSlave_);
+  }
   PtyPair(const PtyPair&) = delete;
   PtyPair& operator=(const PtyPair&) = delete;
 
@@ -78,13 +83,23 @@ class PtyPair {
   }
   void Write(std::string_view bytes) { Write(bytes.data(), bytes.size()); }
 
-  // The device's end of the line goes away.
+  // The device's end of the line goes away. The pair's number stays taken
+  // until this object ends: a monitor still retrying the old path (tests run
+  // in parallel) must never open another test's new pseudo-terminal that got
+  // the same number. Where the slave cannot be opened (a non-root user
+  // against a port held exclusively) the number is freed as before.
   void CloseMaster() {
-    if (master_ >= 0) ::close(master_);
+    if (master_ < 0) return;
+    if (heldSlave_ < 0) {
+      heldSlave_ = ::open(slavePath_.c_str(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ::close(master_);
     master_ = -1;
   }
 
  private:
   int master_ = -1;
+  int heldSlave_ = -1;
   std::string slavePath_;
 };

@@ -282,8 +282,11 @@ TEST_F(StatesDisplayTest, SavingMakesTheLogFolderButNoFolderAboveIt) {
   const fs::path drive = temp_.path() / "drive";
   WindowOptions options;
   options.logDirectory = drive / "kelmira";
+  options.showError = [this](const QString& m) {
+    errors_.push_back(m.toStdString());
+  };
+  options.clock = [this] { return ClockAt(now_); };
   TForm1 form(options);
-  form.SetClock([this] { return ClockAt(now_); });
   form.States()->Button()->click();
   auto* w = form.findChild<TimelineWindow*>("TimelineWindow");
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w));

@@ -38,7 +38,9 @@ void BackgroundSync::Run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return requested_ || stopping_; });
-    if (stopping_) return;
+    // A sync asked for before the end is still done: the journal's last
+    // lines must reach the disk.
+    if (!requested_) return;
     requested_ = false;
     lock.unlock();
     std::optional<std::string> failure;

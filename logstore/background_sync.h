@@ -25,8 +25,8 @@ class BackgroundSync {
 
   // Asks for a sync soon; returns at once. Requests while one waits merge.
   void Request();
-  // Waits for a sync under way and ends the thread; later requests are
-  // dropped.
+  // Waits for a sync under way and for one already asked for, then ends the
+  // thread; later requests are dropped.
   void Stop();
   // The reason of the last failure, once.
   std::optional<std::string> TakeFailure();

@@ -2,6 +2,7 @@
 // full file systems, a sync that fails, links (POSIX).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -98,7 +99,7 @@ TEST_F(JournalTest, ASyncThatFailsOnTheSyncThreadStopsTheJournalAndIsTold) {
   for (int i = 0; i < 16 * 1024; ++i) journal.Add(line);  // 16 MB
   journal.Write();  // lands in the page cache: the write succeeds
   ASSERT_TRUE(journal.Working());
-  int wakes = 0;
+  std::atomic<int> wakes{0};  // bumped on the sync thread
   journal.SetSyncFailed([&] { ++wakes; });
   journal.SyncSoon();
   std::optional<std::string> told;
@@ -106,6 +107,10 @@ TEST_F(JournalTest, ASyncThatFailsOnTheSyncThreadStopsTheJournalAndIsTold) {
       std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!told && std::chrono::steady_clock::now() < deadline) {
     told = journal.FailureToTell();
+    std::this_thread::yield();
+  }
+  // The wake-up comes just after the failure is there to take.
+  while (wakes == 0 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::yield();
   }
   EXPECT_EQ(told, "Disk full");

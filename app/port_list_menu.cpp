@@ -27,7 +27,10 @@ QMenu* PortListMenu::Open() {
   menu_->clear();
   const std::vector<comm32::PortEntry> entries = lister_();
   for (const comm32::PortEntry& e : entries) {
-    QAction* pick = menu_->addAction(QString::fromStdString(e.label));
+    // An "&" of an adapter's description is text, not a shortcut mark.
+    QString label = QString::fromStdString(e.label);
+    label.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    QAction* pick = menu_->addAction(label);
     const QString text = QString::fromStdString(e.fieldText);
     connect(pick, &QAction::triggered, field_, [field = field_, text] {
       field->setText(text);

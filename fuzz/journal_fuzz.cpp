@@ -2,6 +2,8 @@
 // a crash, writes exactly the bytes up to the end of the last whole line (CR
 // LF) into one new file, or no file when there is no whole line, and
 // removes the journal.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -17,15 +19,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// In the folder the fuzzer runs in (the build's), emptied at the start.
-const fs::path& Work() {
-  static const fs::path work = [] {
-    const fs::path path = fs::current_path() / "journal_fuzz_work";
+// A folder of this run's own under the system's temporary folder, removed
+// at the end: the fuzzer may be started from any folder.
+struct WorkFolder {
+  fs::path path = fs::temp_directory_path() /
+                  ("relay-journal-fuzz-" + std::to_string(::getpid()));
+  WorkFolder() {
     std::error_code ignored;
     fs::remove_all(path, ignored);
-    return path;
-  }();
-  return work;
+  }
+  ~WorkFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+const fs::path& Work() {
+  static const WorkFolder work;
+  return work.path;
 }
 
 std::size_t CountCrLf(std::string_view bytes) {

@@ -49,6 +49,21 @@ class PortList : public ::testing::Test {
   std::unique_ptr<TForm1> form_;
 };
 
+// An adapter's description is shown as it is: an "&" in it marks no
+// shortcut, and picking the entry still gives the field its path.
+TEST_F(PortList, AnAmpersandOfADescriptionIsShownAsItIs) {
+  ports_ = {{"/dev/ttyUSB0", "/dev/ttyUSB0 \u2014 R&D adapter"}};
+  QMenu* menu = form_->PortList->Open();
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions().at(0)->text(),
+            QStringLiteral("/dev/ttyUSB0 \u2014 R&&D adapter"));
+  EXPECT_EQ(menu->actions().at(0)->iconText(),
+            QStringLiteral("/dev/ttyUSB0 \u2014 R&D adapter"));
+  menu->actions().at(0)->trigger();
+  EXPECT_EQ(form_->Edit9->text(), QStringLiteral("/dev/ttyUSB0"));
+  menu->hide();
+}
+
 TEST_F(PortList, IsListedAnewAtEveryOpeningAndAPickFillsTheField) {
   ports_ = {{"/dev/serial/by-id/usb-A", "/dev/serial/by-id/usb-A \u2014 A"},
             {"/dev/ttyS0", "/dev/ttyS0"}};

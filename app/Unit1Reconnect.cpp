@@ -33,7 +33,7 @@ void TForm1::RetryLine() {
     return;
   }
   try {
-    Comm321->OpenPort();  // the settings of the run's Start COM
+    Comm321->ReopenPort();  // the settings of the run's Start COM
   } catch (const std::exception&) {
     return;  // still away: the next tick tries again
   }

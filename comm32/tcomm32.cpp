@@ -20,11 +20,15 @@ void TComm32::Note(const std::string& text) {
   if (trace_) trace_->Line(text);
 }
 
-void TComm32::OpenPort() {
+void TComm32::OpenPort() { Open(comm32::TraceStart::kEmpty); }
+
+void TComm32::ReopenPort() { Open(comm32::TraceStart::kAppend); }
+
+void TComm32::Open(comm32::TraceStart traceStart) {
   if (IsOpen()) throw ECommsError(std::string(i18n::PortAlreadyOpenText));
 
   if (!CommsLogFileName.empty()) {
-    trace_ = std::make_unique<comm32::TraceFile>(CommsLogFileName);
+    trace_ = std::make_unique<comm32::TraceFile>(CommsLogFileName, traceStart);
   }
   // Whatever fails from here on leaves nothing open.
   struct Undo {

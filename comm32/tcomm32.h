@@ -23,6 +23,7 @@ class QThread;
 namespace comm32 {
 class SerialReader;
 class TraceFile;
+enum class TraceStart;
 }  // namespace comm32
 
 class ECommsError : public std::runtime_error {
@@ -56,6 +57,10 @@ class TComm32 : public QObject {
   // bit and starts the reader. Throws ECommsError (or the input-output error
   // of the trace file); on any failure nothing stays open.
   void OpenPort();
+  // OpenPort again after the line was lost, with the same properties; the
+  // trace file goes on after what it holds, so it keeps why the line went
+  // and every attempt since.
+  void ReopenPort();
   // Stops the reader, discards what the port still holds unread, waits for
   // the reader to end, closes the port and the trace file. Chunks already
   // queued are still handed over afterwards, and so is the chunk the reader
@@ -82,6 +87,7 @@ class TComm32 : public QObject {
   void OnReadFailed(const QString& message, const QString& reason);
 
  private:
+  void Open(comm32::TraceStart traceStart);
   void Note(const std::string& text);
   void StopReader();
   // On the reader thread: queues a chunk, and posts one notification to this

@@ -7,7 +7,8 @@
 
 namespace comm32 {
 
-TraceFile::TraceFile(const std::string& name) : file_(CreateTraceFile(name)) {}
+TraceFile::TraceFile(const std::string& name, TraceStart start)
+    : file_(CreateTraceFile(name, start)) {}
 
 TraceFile::~TraceFile() { std::fclose(file_); }
 

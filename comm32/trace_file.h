@@ -7,13 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "comm32/trace_file_platform.h"
+
 namespace comm32 {
 
 class TraceFile {
  public:
-  // Creates `name` in the current directory or empties it; throws
-  // ioerror::EInOutError when it cannot.
-  explicit TraceFile(const std::string& name);
+  // Creates `name` in the current directory, or empties it (kAppend: goes
+  // on after what it holds); throws ioerror::EInOutError when it cannot.
+  explicit TraceFile(const std::string& name,
+                     TraceStart start = TraceStart::kEmpty);
   ~TraceFile();
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;

@@ -5,8 +5,9 @@
 
 namespace comm32 {
 
-std::FILE* CreateTraceFile(const std::string& name) {
-  std::FILE* file = std::fopen(name.c_str(), "w");
+std::FILE* CreateTraceFile(const std::string& name, TraceStart start) {
+  std::FILE* file =
+      std::fopen(name.c_str(), start == TraceStart::kAppend ? "a" : "w");
   if (!file) throw ioerror::IoError(errno);
   return file;
 }

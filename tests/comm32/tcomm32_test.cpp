@@ -321,6 +321,27 @@ TEST_F(Comm32Test, TheTraceFileIsEmptiedAndHoldsEnglishLines) {
   EXPECT_NE(text.find("Closed"), std::string::npos) << text;
 }
 
+// Reopening after a lost line keeps the trace of the run so far: why the
+// line went and every attempt since stay in the file.
+TEST_F(Comm32Test, AReopenedPortGoesOnInTheTraceFile) {
+  port_.OpenPort();
+  port_.ClosePort();
+  const std::string first = ReadFile("temp");
+  ASSERT_NE(first.find("Closed"), std::string::npos) << first;
+  port_.ReopenPort();
+  EXPECT_TRUE(port_.IsOpen());
+  port_.ClosePort();
+  const std::string both = ReadFile("temp");
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_NE(both.find("Opening COM" + pty_.SlavePath(), first.size()),
+            std::string::npos)
+      << both;
+  // A new run's Start COM begins the file anew, as always.
+  port_.OpenPort();
+  port_.ClosePort();
+  EXPECT_LT(ReadFile("temp").size(), both.size());
+}
+
 TEST_F(Comm32Test, NoTraceFileNameMeansNoTraceFile) {
   port_.CommsLogFileName.clear();
   port_.OpenPort();

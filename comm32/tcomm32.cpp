@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <algorithm>
+#include <filesystem>
 
 #include "comm32/port_device_check.h"
 #include "comm32/port_name.h"
@@ -20,9 +21,41 @@ void TComm32::Note(const std::string& text) {
   if (trace_) trace_->Line(text);
 }
 
-void TComm32::OpenPort() { Open(comm32::TraceStart::kEmpty); }
+namespace {
 
-void TComm32::ReopenPort() { Open(comm32::TraceStart::kAppend); }
+std::filesystem::path AbsolutePath(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::absolute(name, ignored);
+}
+
+}  // namespace
+
+void TComm32::OpenPort() {
+  tracePath_ = AbsolutePath(CommsLogFileName);
+  traceKept_.reset();
+  Open(comm32::TraceStart::kEmpty);
+}
+
+void TComm32::ReopenPort() {
+  // The trace keeps what it held when the line was lost and the latest
+  // attempt only, so an outage of days cannot fill the disk.
+  std::error_code ignored;
+  const std::filesystem::path path = AbsolutePath(CommsLogFileName);
+  if (path != tracePath_) {
+    // Not the run's file (a save has changed the current folder since).
+    tracePath_ = path;
+    traceKept_ = 0;
+    Open(comm32::TraceStart::kEmpty);
+    return;
+  }
+  if (!traceKept_) {
+    const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+    traceKept_ = size == static_cast<std::uintmax_t>(-1) ? 0 : size;
+  } else {
+    std::filesystem::resize_file(path, *traceKept_, ignored);
+  }
+  Open(comm32::TraceStart::kAppend);
+}
 
 void TComm32::Open(comm32::TraceStart traceStart) {
   if (IsOpen()) throw ECommsError(std::string(i18n::PortAlreadyOpenText));

@@ -11,8 +11,10 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -58,8 +60,8 @@ class TComm32 : public QObject {
   // of the trace file); on any failure nothing stays open.
   void OpenPort();
   // OpenPort again after the line was lost, with the same properties; the
-  // trace file goes on after what it holds, so it keeps why the line went
-  // and every attempt since.
+  // trace file keeps what it held when the line was lost (why it went),
+  // followed by the latest attempt.
   void ReopenPort();
   // Stops the reader, discards what the port still holds unread, waits for
   // the reader to end, closes the port and the trace file. Chunks already
@@ -102,6 +104,8 @@ class TComm32 : public QObject {
   void ResumeReaderIfRoom();
 
   std::unique_ptr<comm32::TraceFile> trace_;
+  std::filesystem::path tracePath_;          // the run's trace file
+  std::optional<std::uintmax_t> traceKept_;  // its size when the line went
   std::unique_ptr<QThread> thread_;
   std::unique_ptr<comm32::SerialReader> reader_;
   unsigned run_ = 0;  // tells a failure of an earlier run from this one's

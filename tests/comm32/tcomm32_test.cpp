@@ -321,9 +321,10 @@ TEST_F(Comm32Test, TheTraceFileIsEmptiedAndHoldsEnglishLines) {
   EXPECT_NE(text.find("Closed"), std::string::npos) << text;
 }
 
-// Reopening after a lost line keeps the trace of the run so far: why the
-// line went and every attempt since stay in the file.
-TEST_F(Comm32Test, AReopenedPortGoesOnInTheTraceFile) {
+// Reopening after a lost line keeps the trace of the run so far (why the
+// line went), followed by the latest attempt only: the file cannot grow
+// through an outage of days.
+TEST_F(Comm32Test, AReopenedPortKeepsTheRunsTraceAndTheLatestAttempt) {
   port_.OpenPort();
   port_.ClosePort();
   const std::string first = ReadFile("temp");
@@ -336,6 +337,13 @@ TEST_F(Comm32Test, AReopenedPortGoesOnInTheTraceFile) {
   EXPECT_NE(both.find("Opening COM" + pty_.SlavePath(), first.size()),
             std::string::npos)
       << both;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    port_.ReopenPort();
+    port_.ClosePort();
+  }
+  const std::string later = ReadFile("temp");
+  EXPECT_EQ(later.substr(0, first.size()), first);
+  EXPECT_EQ(later.size(), both.size()) << later;
   // A new run's Start COM begins the file anew, as always.
   port_.OpenPort();
   port_.ClosePort();

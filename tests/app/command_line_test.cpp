@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_environment.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -176,15 +177,8 @@ TEST_P(RunsTheProgram, AnswersAndWritesNothing) {
   const RunCase& c = GetParam();
   const auto before = Contents();
 
-  QProcessEnvironment env;
-  env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-  env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-  env.insert(QStringLiteral("HOME"), Folder("home"));
-  env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder("config"));
-  env.insert(QStringLiteral("XDG_STATE_HOME"), Folder("state"));
-  env.insert(QStringLiteral("XDG_DATA_HOME"), Folder("data"));
-  env.insert(QStringLiteral("XDG_CACHE_HOME"), Folder("cache"));
-  env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder("runtime"));
+  QProcessEnvironment env =
+      ChildEnvironment(QString::fromStdString(temp_.path().string()));
   if (c.display)
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
 

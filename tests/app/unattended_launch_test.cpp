@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "tests/support/child_environment.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
 
@@ -76,14 +77,9 @@ class Launch : public ::testing::Test {
     return QString::fromStdString((temp_.path() / sub).string());
   }
   void Run(const QStringList& arguments) {
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), qEnvironmentVariable("PATH"));
-    env.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    QProcessEnvironment env =
+        ChildEnvironment(QString::fromStdString(temp_.path().string()));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("HOME"), Folder("home"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), Folder("config"));
-    env.insert(QStringLiteral("XDG_STATE_HOME"), Folder("state"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder("runtime"));
     program_.setProcessEnvironment(env);
     program_.setWorkingDirectory(Folder("cwd"));
     program_.start(QStringLiteral(RELAY_MONITOR), arguments);

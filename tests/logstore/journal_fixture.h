@@ -16,6 +16,7 @@
 #include "logstore/journal_file.h"
 #include "logstore/journal_recovery.h"
 #include "logstore/save_log_file.h"
+#include "tests/support/clock_moment.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -27,14 +28,6 @@ using logstore::JournalFile;
 using logstore::RecoveredJournal;
 using logstore::RecoverJournals;
 using logstore::WholeLines;
-
-inline std::tm At(int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
 
 inline void AddChunk(Journal& journal, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) journal.Add(line);

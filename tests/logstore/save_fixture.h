@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "logstore/save_log_file.h"
+#include "tests/support/clock_moment.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_folder.h"
 
@@ -21,14 +22,6 @@ namespace fs = std::filesystem;
 using ioerror::EInOutError;
 using logstore::LogLines;
 using logstore::SaveLogFile;
-
-inline std::tm At(int hour, int minute, int second) {
-  std::tm t{};
-  t.tm_hour = hour;
-  t.tm_min = minute;
-  t.tm_sec = second;
-  return t;
-}
 
 inline void Fill(LogLines& store, const std::vector<std::string>& lines) {
   for (const std::string& line : lines) store.Append(line);

@@ -17,11 +17,11 @@
 
 #include "app/error_display.h"
 #include "app/log_journal.h"
-#include "app/log_view.h"
 #include "app/qt_text.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
+#include "logview/log_view.h"
 
 namespace {
 

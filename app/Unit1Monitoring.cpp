@@ -13,11 +13,11 @@
 #include "app/close_question.h"
 #include "app/error_display.h"
 #include "app/int_conversion.h"
-#include "app/log_view.h"
 #include "app/qt_text.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "i18n/format.h"
+#include "logview/log_view.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "app/Unit1.h"
 #include "app/log_journal.h"
-#include "app/log_view.h"
 #include "logstore/save_log_file.h"
+#include "logview/log_view.h"
 
 void TForm1::SaveLog() {
   // The name's date and time come from one reading of the clock.

@@ -17,8 +17,8 @@
 
 #include "app/Unit1.h"
 #include "app/log_journal.h"
-#include "app/log_view.h"
 #include "bench/bench.h"
+#include "logview/log_view.h"
 
 namespace bench {
 

@@ -243,7 +243,9 @@ bool PlantModel::TakeInput(Station& s, int input, const QByteArray& payload,
     if (!state.isDouble() || (state.toDouble() != 0 && state.toDouble() != 1))
       return false;
     if (!name.isUndefined() && !name.isString()) return false;
-    if (!since.isUndefined() && !since.isString()) return false;
+    // A state whose moment the station does not know gives null.
+    if (!since.isUndefined() && !since.isNull() && !since.isString())
+      return false;
     next.state = state.toInt();
     next.name = Clipped(name.toString(), limits_.nameChars);
     next.since = Clipped(since.toString(), 64);
@@ -269,8 +271,12 @@ bool PlantModel::TakeEvent(Station& s, const QByteArray& payload,
                            std::int64_t now) {
   const std::optional<QJsonObject> o = ObjectOf(payload);
   if (!o || !(*o)[u"text"].isString()) return false;
-  s.events.push_back(
-      {now, Clipped((*o)[u"text"].toString(), limits_.eventChars)});
+  // An event may hold several log lines (a start listing): one entry each.
+  const QString text = (*o)[u"text"].toString().left(
+      limits_.eventChars * static_cast<int>(limits_.eventsPerStation));
+  for (const QStringView line : QStringView(text).split(u'\n')) {
+    s.events.push_back({now, Clipped(line.toString(), limits_.eventChars)});
+  }
   while (s.events.size() > limits_.eventsPerStation) s.events.pop_front();
   return true;
 }

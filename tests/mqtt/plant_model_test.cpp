@@ -135,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"input/3", R"({"state":1,"name":"Pump","since":"x"})",
                     true},
         PayloadCase{"input/3", R"({"state":1})", true},
+        PayloadCase{"input/3", R"({"state":1,"since":null})", true},
         PayloadCase{"input/3", "", true},  // a retained state cleared
         PayloadCase{"input/3", "1", false},
         PayloadCase{"input/3", "not json", false},
@@ -290,14 +291,17 @@ TEST(PlantModelTest, TextsFromTheBrokerAreClippedAndHoldNoControlCharacters) {
              R"({"state":1,"name":")" + longName + R"("})", kNow);
   model.Take(Topic("st", "input/2"),
              R"({"state":1,"name":"a\nb\u0000c\u202e<b>d</b>"})", kNow);
-  model.Take(Topic("st", "event"), R"({"text":"x\r\ny"})", kNow);
+  model.Take(Topic("st", "event"), R"({"text":"x\ry\n z\u0007"})", kNow);
   const plant::Station& s = model.Stations()[0];
   EXPECT_EQ(s.inputs[0].name.size(), model.limits().nameChars);
   // Kept as text: markup stays visible characters, line breaks do not
   // break the row.
   EXPECT_EQ(s.inputs[1].name,
             QString::fromUtf8("a\uFFFDb\uFFFDc\u202e<b>d</b>"));
-  EXPECT_EQ(s.events.at(0).text, QString::fromUtf8("x\uFFFD\uFFFDy"));
+  // A text of several log lines is a line each.
+  ASSERT_EQ(s.events.size(), 2u);
+  EXPECT_EQ(s.events[0].text, QString::fromUtf8("x\uFFFDy"));
+  EXPECT_EQ(s.events[1].text, QString::fromUtf8(" z\uFFFD"));
 }
 
 TEST(PlantModelTest, ManyStationIdsStayWithinTheBoundAndAreCountedOnce) {

@@ -18,9 +18,12 @@
 
 class MosquittoBroker {
  public:
-  // `extra`: more lines for its configuration (a TLS listener, limits).
-  explicit MosquittoBroker(std::filesystem::path folder, std::string extra = {})
-      : folder_(std::move(folder)), extra_(std::move(extra)) {
+  struct Options {
+    std::string extra;        // more configuration lines (TLS, limits)
+    bool persistent = false;  // keeps retained messages over Restart()
+  };
+  explicit MosquittoBroker(std::filesystem::path folder, Options options = {})
+      : folder_(std::move(folder)), options_(std::move(options)) {
     // Another process may take the free port between the probe and the
     // broker's bind: then the broker ends at once and the next port is
     // tried.
@@ -40,8 +43,12 @@ class MosquittoBroker {
 
   void Stop() {
     if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(10000);
+    // SIGTERM: a persistent broker writes its retained messages first.
+    process_.terminate();
+    if (!process_.waitForFinished(10000)) {
+      process_.kill();
+      process_.waitForFinished(10000);
+    }
     running_ = false;
   }
   // On the same port, as a broker restarted by its service manager.
@@ -77,12 +84,13 @@ class MosquittoBroker {
       std::ofstream out(config, std::ios::trunc);
       out << "listener " << port_ << " 127.0.0.1\n"
           << "allow_anonymous true\n"
-          << "persistence false\n"
+          << "persistence " << (options_.persistent ? "true" : "false") << "\n"
+          << "persistence_location " << folder_.string() << "/\n"
           << "log_dest stderr\n"  // unbuffered, unlike a piped stdout
 
           << "log_type error\nlog_type warning\nlog_type notice\n"
           << "log_type information\n"
-          << extra_ << "\n";
+          << options_.extra << "\n";
     }
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(
@@ -107,7 +115,7 @@ class MosquittoBroker {
   }
 
   std::filesystem::path folder_;
-  std::string extra_;
+  Options options_;
   QProcess process_;
   int port_ = -1;
   bool running_ = false;

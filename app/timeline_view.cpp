@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/qt_text.h"
 #include "app/timeline_palette.h"
 #include "i18n/timeline_texts.h"
+#include "station/qt_text.h"
 
 namespace {
 

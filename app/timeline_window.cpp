@@ -14,11 +14,11 @@
 #include <system_error>
 
 #include "app/error_display.h"
-#include "app/qt_text.h"
 #include "app/timeline_svg.h"
 #include "i18n/format.h"
 #include "i18n/timeline_texts.h"
 #include "logstore/save_log_file.h"
+#include "station/qt_text.h"
 
 namespace {
 

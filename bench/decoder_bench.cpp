@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/log_view.h"
 #include "bench/bench.h"
+#include "logview/log_view.h"
 #include "tests/support/dump.h"
 #include "wire/contract.h"
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/log_view.h"
 #include "bench/bench.h"
 #include "comm32/tcomm32.h"
+#include "logview/log_view.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 #include "wire/contract.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "app/Unit1.h"
-#include "app/log_view.h"
+#include "logview/log_view.h"
 #include "tests/support/fixed_clock.h"
 
 namespace {

@@ -16,8 +16,8 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
-#include "app/log_view.h"
 #include "app/platform_text.h"
+#include "logview/log_view.h"
 #include "tests/support/files.h"
 #include "tests/support/small_fs.h"
 #include "tests/support/temp_folder.h"

@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "app/Unit1.h"
-#include "app/log_view.h"
+#include "logview/log_view.h"
 
 namespace {
 

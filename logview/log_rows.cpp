@@ -1,4 +1,4 @@
-#include "app/log_rows.h"
+#include "logview/log_rows.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/log_view.h"
+#include "logview/log_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -17,8 +17,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/log_view_accessible.h"
-#include "app/qt_text.h"
+#include "logview/log_view_accessible.h"
 
 namespace {
 
@@ -184,7 +183,7 @@ QString LogView::PlainText() const {
   lines_.ForEachLine([&](std::string_view line) {
     if (!first) text += QLatin1Char('\n');
     first = false;
-    text += Q(line);
+    text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
   });
   return text;
 }
@@ -202,7 +201,7 @@ void LogView::SetWrapping(bool wrap) {
 
 QString LogView::LineText(int index) const {
   const std::string_view line = lines_.Line(static_cast<std::size_t>(index));
-  return Q(line);
+  return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
 void LogView::Refresh() {

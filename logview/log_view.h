@@ -17,10 +17,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/log_caret.h"
-#include "app/log_rows.h"
-#include "app/log_selection.h"
 #include "logstore/log_lines.h"
+#include "logview/log_caret.h"
+#include "logview/log_rows.h"
+#include "logview/log_selection.h"
 
 class QMenu;
 class QTextLayout;

@@ -1,9 +1,7 @@
-#include "app/log_selection.h"
+#include "logview/log_selection.h"
 
 #include <QByteArray>
 #include <algorithm>
-
-#include "app/qt_text.h"
 
 std::optional<LogSelection::Span> LogSelection::SpanOf(int line,
                                                        int length) const {
@@ -37,7 +35,8 @@ QString SelectedText(const logstore::LogLines& lines, TextPos start,
     const std::string_view text = lines.Line(i);
     if (i != start.line) utf8 += '\n';
     if (i == start.line || i == end.line) {
-      const QString line = Q(text);
+      const QString line =
+          QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
       const int from =
           i == start.line ? std::clamp<int>(start.column, 0, line.size()) : 0;
       const int to = i == end.line ? std::clamp<int>(end.column, 0, line.size())

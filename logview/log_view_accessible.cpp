@@ -1,9 +1,9 @@
-#include "app/log_view_accessible.h"
+#include "logview/log_view_accessible.h"
 
 #include <QScrollBar>
 #include <algorithm>
 
-#include "app/log_view.h"
+#include "logview/log_view.h"
 
 LogViewAccessible::LogViewAccessible(LogView* view)
     : QAccessibleWidget(view, QAccessible::EditableText) {}

@@ -8,8 +8,8 @@
 #include <QString>
 #include <vector>
 
-#include "app/log_rows.h"
-#include "app/log_selection.h"
+#include "logview/log_rows.h"
+#include "logview/log_selection.h"
 
 enum class CaretMove {
   kNextChar,

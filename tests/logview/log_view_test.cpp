@@ -1,6 +1,6 @@
 // The log view Memo1: its scrolling and selection logic alone, then the real
 // widget on the offscreen platform, driven by mouse and key events.
-#include "app/log_view.h"
+#include "logview/log_view.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/log_rows.h"
-#include "app/log_selection.h"
 #include "decoder/report_decoder.h"
+#include "logview/log_rows.h"
+#include "logview/log_selection.h"
 #include "tests/support/case_name.h"
 #include "tests/support/dump.h"
 #include "tests/support/fake_host.h"

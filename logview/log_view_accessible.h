@@ -9,7 +9,7 @@
 #include <QString>
 #include <vector>
 
-#include "app/log_selection.h"
+#include "logview/log_selection.h"
 
 class LogView;
 

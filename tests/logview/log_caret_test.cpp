@@ -1,7 +1,7 @@
 // The caret's moves over a text laid out in fixed-width rows: every key's
 // move, from the places where moves go wrong (line ends, wrapped rows, the
 // first and last rows, characters of two units), without a window.
-#include "app/log_caret.h"
+#include "logview/log_caret.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/log_caret.h"
+#include "logview/log_caret.h"
 
 #include <QTextBoundaryFinder>
 #include <algorithm>

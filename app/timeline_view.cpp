@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/clock_text.h"
-#include "app/qt_text.h"
 #include "app/timeline_palette.h"
 #include "i18n/timeline_texts.h"
+#include "station/clock_text.h"
+#include "station/qt_text.h"
 
 namespace {
 

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "app/error_display.h"
-#include "app/qt_text.h"
 #include "app/timeline_svg.h"
 #include "app/window_placement.h"
 #include "i18n/format.h"
 #include "i18n/timeline_texts.h"
 #include "logstore/save_log_file.h"
+#include "station/qt_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/clock_text.h"
+#include "station/clock_text.h"
 
 std::tm LocalTimeOf(std::time_t moment) {
   std::tm local{};

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "app/clock_text.h"
+#include "station/clock_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/clock_text.h"
+#include "station/clock_text.h"
 
 ClockText ClockTextNow() { return ClockTextAt(std::time(nullptr)); }
 

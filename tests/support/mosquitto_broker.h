@@ -16,12 +16,14 @@
 #include <fstream>
 #include <string>
 
+struct MosquittoBrokerOptions {
+  std::string extra;        // more configuration lines (TLS, limits)
+  bool persistent = false;  // keeps retained messages over Restart()
+};
+
 class MosquittoBroker {
  public:
-  struct Options {
-    std::string extra;        // more configuration lines (TLS, limits)
-    bool persistent = false;  // keeps retained messages over Restart()
-  };
+  using Options = MosquittoBrokerOptions;
   explicit MosquittoBroker(std::filesystem::path folder, Options options = {})
       : folder_(std::move(folder)), options_(std::move(options)) {
     // Another process may take the free port between the probe and the

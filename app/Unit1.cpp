@@ -16,12 +16,12 @@
 #include <limits>
 
 #include "app/error_display.h"
-#include "app/log_journal.h"
-#include "app/qt_text.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
 #include "logview/log_view.h"
+#include "station/log_journal.h"
+#include "station/qt_text.h"
 
 namespace {
 
@@ -105,7 +105,9 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   if (!options_.journalFolder.empty()) {
     journal_ = std::make_unique<LogJournal>(
         options_.journalFolder, [this] { return Language(); },
-        options_.showError);
+        [show = options_.showError](const std::string& message) {
+          ::ShowError(show, message);
+        });
     Memo1->SetBeforeRefresh([this] { journal_->LinesShowing(); });
   }
 }

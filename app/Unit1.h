@@ -15,10 +15,10 @@
 #include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "app/port_list_menu.h"
-#include "app/reconnect.h"
-#include "app/remembered_settings.h"
 #include "decoder/decoder_host.h"
 #include "decoder/report_decoder.h"
+#include "station/reconnect.h"
+#include "station/station_settings.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -116,7 +116,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void StartAtLaunch();
   bool WaitingForLine() const { return lineWatch_.Waiting(); }
   // The settings the controls hold, as they are remembered.
-  WindowSettings CurrentSettings() const;
+  StationSettings CurrentSettings() const;
   // Saves the unsaved lines with the run still going; once saved, ends the
   // run and saves what arrived meanwhile. Returns false when a save failed
   // and the operator chose to stay: the window stays open and a run goes on.
@@ -158,7 +158,7 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void WireEvents();
   void WireMonitoring();
   void StartRun(bool waitForPort);
-  void ApplySettings(const WindowSettings& settings);
+  void ApplySettings(const StationSettings& settings);
   void RestoreSettings();
   void RememberSettings();
   void EndRun();  // Stop COM without its save

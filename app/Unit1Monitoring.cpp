@@ -9,15 +9,15 @@
 #include <optional>
 
 #include "app/Unit1.h"
-#include "app/auto_save_period.h"
 #include "app/close_question.h"
 #include "app/error_display.h"
-#include "app/int_conversion.h"
-#include "app/qt_text.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "i18n/format.h"
 #include "logview/log_view.h"
+#include "station/auto_save_period.h"
+#include "station/int_conversion.h"
+#include "station/qt_text.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
-#include "app/qt_text.h"
 #include "comm32/tcomm32.h"
 #include "logview/log_view.h"
+#include "station/qt_text.h"
 
 void TForm1::LoseLine(const QString& reason) {
   const reconnect::LineWatch::Loss loss =

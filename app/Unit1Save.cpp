@@ -2,9 +2,9 @@
 #include <QCheckBox>
 
 #include "app/Unit1.h"
-#include "app/log_journal.h"
 #include "logstore/save_log_file.h"
 #include "logview/log_view.h"
+#include "station/log_journal.h"
 
 void TForm1::SaveLog() {
   // The name's date and time come from one reading of the clock.

@@ -6,8 +6,8 @@
 
 #include "app/Unit1.h"
 
-WindowSettings TForm1::CurrentSettings() const {
-  WindowSettings s;
+StationSettings TForm1::CurrentSettings() const {
+  StationSettings s;
   for (int i = 0; i < i18n::kInputCount; ++i)
     s.relayNames[i] = RelayEdits[i]->text();
   s.port = Edit9->text();
@@ -20,7 +20,7 @@ WindowSettings TForm1::CurrentSettings() const {
   return s;
 }
 
-void TForm1::ApplySettings(const WindowSettings& s) {
+void TForm1::ApplySettings(const StationSettings& s) {
   for (int i = 0; i < i18n::kInputCount; ++i)
     RelayEdits[i]->setText(s.relayNames[i]);
   Edit9->setText(s.port);

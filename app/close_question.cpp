@@ -4,7 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "app/qt_text.h"
+#include "station/qt_text.h"
 
 bool AskCloseWithoutSaving(const QString& question, i18n::Language language) {
   QMessageBox box(QMessageBox::Question, QApplication::applicationName(),

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-#include "app/qt_text.h"
 #include "app/timeline_palette.h"
 #include "i18n/timeline_texts.h"
+#include "station/qt_text.h"
 
 namespace {
 constexpr int kLampSize = 17;

@@ -3,12 +3,12 @@
 #include <QTimer>
 
 #include "app/Unit1.h"
-#include "app/closing_signals.h"
 #include "app/command_line.h"
 #include "app/error_display.h"
 #include "app/journal_folder.h"
 #include "app/journal_start.h"
 #include "app/unattended_close.h"
+#include "station/closing_signals.h"
 
 namespace {
 

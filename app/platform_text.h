@@ -4,7 +4,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "app/clock_text.h"
+#include "station/clock_text.h"
 
 // "C:\kelmira\" on Windows; the folder kelmira in the user's home elsewhere.
 std::filesystem::path DefaultLogDirectory();

@@ -5,7 +5,7 @@
 #include <QMenu>
 #include <QStyle>
 
-#include "app/qt_text.h"
+#include "station/qt_text.h"
 
 PortListMenu::PortListMenu(QLineEdit* field, Lister lister, LanguageOf language)
     : QObject(field),

@@ -3,9 +3,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/qt_text.h"
 #include "app/timeline_window.h"
 #include "i18n/timeline_texts.h"
+#include "station/qt_text.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QSessionManager>
 
 #include "app/Unit1.h"
-#include "app/closing_signals.h"
+#include "station/closing_signals.h"
 
 CloseQuestion UnattendedClose::Question() {
   return [this](const QString& question, i18n::Language language) {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "app/log_journal.h"
 #include "bench/bench.h"
 #include "logview/log_view.h"
+#include "station/log_journal.h"
 
 namespace bench {
 

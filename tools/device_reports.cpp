@@ -1,6 +1,7 @@
 #include "tools/device_reports.h"
 
 #include <ctime>
+#include <utility>
 
 #include "tools/local_time.h"
 
@@ -37,8 +38,10 @@ Bytes NumberedReport(std::uint32_t n) {
 }
 
 DeviceScript::DeviceScript(std::uint32_t seed,
-                           std::chrono::milliseconds changePause)
-    : random_(seed), changePause_(changePause) {}
+                           std::chrono::milliseconds changePause, Clock clock)
+    : random_(seed), changePause_(changePause), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return LocalTime(std::time(nullptr)); };
+}
 
 std::chrono::milliseconds DeviceScript::Around(std::chrono::milliseconds mean) {
   std::uniform_int_distribution<long long> d(mean.count() / 2,
@@ -47,20 +50,31 @@ std::chrono::milliseconds DeviceScript::Around(std::chrono::milliseconds mean) {
 }
 
 std::vector<MemoryCell> DeviceScript::DumpCells() {
-  // The memory holds the last few events, written a few minutes ago.
-  std::tm t = LocalTime(std::time(nullptr));
+  // The memory holds the last few events, one a minute in the minutes
+  // before the present one. Civil arithmetic on the device's own clock, so
+  // that going back over an hour, a day or a year changes those fields too.
+  using namespace std::chrono;
+  const std::tm t = clock_();
+  const sys_days today{year{t.tm_year + 1900} /
+                       month{static_cast<unsigned>(t.tm_mon + 1)} /
+                       day{static_cast<unsigned>(t.tm_mday)}};
+  const sys_seconds thisMinute = today + hours{t.tm_hour} + minutes{t.tm_min};
   std::vector<MemoryCell> cells;
   std::uniform_int_distribution<int> bit(0, 15);
   std::uint16_t bits = bits_;
   const int count = 8;
   for (int i = 0; i < count; ++i) {
+    const sys_seconds at = thisMinute - minutes{count - i} + seconds{i * 7};
+    const sys_days date = floor<days>(at);
+    const year_month_day ymd{date};
+    const hh_mm_ss<seconds> clock{at - date};
     MemoryCell c;
-    c.year = t.tm_year + 1900;
-    c.month = t.tm_mon + 1;
-    c.day = t.tm_mday;
-    c.hour = t.tm_hour;
-    c.minute = (t.tm_min + 60 - (count - i)) % 60;
-    c.second = (i * 7) % 60;
+    c.year = static_cast<int>(ymd.year());
+    c.month = static_cast<int>(static_cast<unsigned>(ymd.month()));
+    c.day = static_cast<int>(static_cast<unsigned>(ymd.day()));
+    c.hour = static_cast<int>(clock.hours().count());
+    c.minute = static_cast<int>(clock.minutes().count());
+    c.second = static_cast<int>(clock.seconds().count());
     bits ^= static_cast<std::uint16_t>(1u << bit(random_));
     c.bits = bits;
     c.startMark = i == 0;

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -53,10 +55,15 @@ class DeviceScript {
     std::string what;  // a short description for the console
   };
 
-  // `changePause` is the mean pause after an input change.
+  // The device's clock: the local civil time of the moment it is asked.
+  using Clock = std::function<std::tm()>;
+
+  // `changePause` is the mean pause after an input change; without a clock
+  // the device reads the computer's local time.
   explicit DeviceScript(
       std::uint32_t seed,
-      std::chrono::milliseconds changePause = std::chrono::milliseconds(3000));
+      std::chrono::milliseconds changePause = std::chrono::milliseconds(3000),
+      Clock clock = {});
   Step Next();
 
  private:
@@ -65,6 +72,7 @@ class DeviceScript {
 
   std::mt19937 random_;
   std::chrono::milliseconds changePause_;
+  Clock clock_;
   std::uint16_t bits_ = 0;
   int phase_ = 0;  // 0 start, 1..changes_ changes, then dump, then stop
   int changes_ = 0;

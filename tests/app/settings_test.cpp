@@ -18,7 +18,7 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
-#include "app/remembered_settings.h"
+#include "station/station_settings.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
 
@@ -139,11 +139,11 @@ TEST_P(EachSetting, ComesBackAtTheNextStartAndLeavesTheOthersAlone) {
   auto next = RoundTrip(GetParam().change);
   EXPECT_TRUE(GetParam().changed(*next));
   // Everything else is as the designer set it.
-  WindowSettings others = DesignerSettings();
-  WindowSettings shown = next->CurrentSettings();
+  StationSettings others = DesignerSettings();
+  StationSettings shown = next->CurrentSettings();
   auto again = std::make_unique<TForm1>();  // a window that reads nothing
   GetParam().change(*again);
-  WindowSettings expected = again->CurrentSettings();
+  StationSettings expected = again->CurrentSettings();
   EXPECT_TRUE(shown == expected);
   EXPECT_FALSE(others == expected);
   EXPECT_TRUE(messages_.empty()) << messages_.front();
@@ -268,7 +268,7 @@ TEST_F(Settings, KeysOfTheWrongKindKeepTheDesignersValuesTheOthersAreRead) {
       "input2=a, b\n"
       "\xff\xfe garbage line without equals\n");
   auto form = Open();
-  const WindowSettings d = DesignerSettings();
+  const StationSettings d = DesignerSettings();
   EXPECT_EQ(form->Edit9->text(), QStringLiteral("ttyUSB3"));
   EXPECT_EQ(form->Edit10->text(), d.speed);
   EXPECT_EQ(form->Edit11->text(), d.dataBits);

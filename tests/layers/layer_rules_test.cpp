@@ -15,7 +15,8 @@ using layers::TableError;
 // A small table of the real one's shape.
 constexpr const char* kTable = R"(
 # folder          may include     Qt
-app               decoder comm32  qt: Core Gui Widgets
+app               station decoder comm32  qt: Core Gui Widgets
+station           decoder comm32  qt: Core
 comm32            ioerror         qt: Core SerialPort
 decoder                           # no Qt at all
 ioerror
@@ -71,6 +72,14 @@ TEST(LayerRules, AllowsOnlyTheListedEdges) {
       {"decoder/a.h", "#include <QString>",
        "<QString>: decoder may not include Qt Core"},
       {"app/a.cpp", "#include <QPixmap>\n#include <QWidget>", ""},
+      // The engine runs without a display: no widget, no window of its own.
+      {"app/a.cpp", "#include \"station/station.h\"", ""},
+      {"station/a.cpp", "#include <QString>\n#include \"comm32/tcomm32.h\"",
+       ""},
+      {"station/a.cpp", "#include <QWidget>",
+       "<QWidget>: station may not include Qt Widgets"},
+      {"station/a.cpp", "#include \"app/Unit1.h\"",
+       "\"app/Unit1.h\": station may not include app"},
       // A file belongs to the longest listed folder that holds it.
       {"tools/screenshot/s.cpp", "#include \"app/Unit1.h\"", ""},
       {"tools/screenshot/s.cpp", "#include \"tools/device_reports.h\"", ""},

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <ctime>
 
 #include "decoder/report_decoder.h"
 #include "tests/support/fake_host.h"
@@ -97,6 +99,84 @@ TEST(DeviceScript, EveryChangeChangesAnInputAndTheDumpHasEveryKindOfCell) {
     plain |= month < 30 && day < 40;
   }
   EXPECT_TRUE(start && stop && empty && plain);
+}
+
+// The dump's cells are the minutes before the device's clock: going back
+// over a minute, an hour, a day, a month or a year boundary takes the
+// larger fields back with it, and the cells stay in order with the start
+// mark before the stop mark.
+TEST(DeviceScript, DumpCellsAreDatedInTheMinutesBeforeTheClock) {
+  using Moment = std::array<int, 6>;  // year, month, day, hour, minute, second
+  struct Case {
+    Moment now;
+    Moment first;  // the oldest cell, eight minutes back at second 0
+    Moment last;   // the newest, one minute back at second 49
+  };
+  const Case cases[] = {
+      {{2026, 12, 31, 11, 30, 15},
+       {2026, 12, 31, 11, 22, 0},
+       {2026, 12, 31, 11, 29, 49}},
+      {{2026, 12, 31, 11, 4, 0},
+       {2026, 12, 31, 10, 56, 0},
+       {2026, 12, 31, 11, 3, 49}},
+      {{2026, 12, 31, 11, 8, 59},
+       {2026, 12, 31, 11, 0, 0},
+       {2026, 12, 31, 11, 7, 49}},
+      {{2026, 12, 31, 11, 0, 0},
+       {2026, 12, 31, 10, 52, 0},
+       {2026, 12, 31, 10, 59, 49}},
+      {{2026, 6, 15, 0, 3, 0},
+       {2026, 6, 14, 23, 55, 0},
+       {2026, 6, 15, 0, 2, 49}},
+      {{2026, 5, 1, 0, 0, 30},
+       {2026, 4, 30, 23, 52, 0},
+       {2026, 4, 30, 23, 59, 49}},
+      {{2024, 3, 1, 0, 5, 0}, {2024, 2, 29, 23, 57, 0}, {2024, 3, 1, 0, 4, 49}},
+      {{2027, 1, 1, 0, 1, 0},
+       {2026, 12, 31, 23, 53, 0},
+       {2027, 1, 1, 0, 0, 49}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.now));
+    relaysim::DeviceScript script(5, std::chrono::milliseconds(3000), [&] {
+      std::tm t{};
+      t.tm_year = c.now[0] - 1900;
+      t.tm_mon = c.now[1] - 1;
+      t.tm_mday = c.now[2];
+      t.tm_hour = c.now[3];
+      t.tm_min = c.now[4];
+      t.tm_sec = c.now[5];
+      return t;
+    });
+    Bytes dump;
+    while (dump.empty()) {
+      const auto step = script.Next();
+      if (step.report[0] == '3') dump = step.report;
+    }
+    std::vector<Moment> cells;
+    int startAt = -1, stopAt = -1;
+    for (std::size_t at = 1; at + 8 <= dump.size(); at += 9) {
+      if (dump[at + 1] == 255) continue;
+      int month = dump[at + 1], day = dump[at + 2];
+      if (month > 30) {
+        month -= 30;
+        startAt = static_cast<int>(cells.size());
+      }
+      if (day > 40) {
+        day -= 40;
+        stopAt = static_cast<int>(cells.size());
+      }
+      cells.push_back({2000 + dump[at], month, day, dump[at + 3], dump[at + 4],
+                       dump[at + 5]});
+    }
+    ASSERT_EQ(cells.size(), 8u);
+    EXPECT_EQ(cells.front(), c.first);
+    EXPECT_EQ(cells.back(), c.last);
+    EXPECT_TRUE(std::is_sorted(cells.begin(), cells.end()));
+    EXPECT_LT(cells.back(), c.now);
+    EXPECT_EQ(startAt, 0);
+    EXPECT_GT(stopAt, startAt);
+  }
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "app/int_conversion.h"
+#include "station/int_conversion.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
 
-#include "app/auto_save_period.h"
+#include "station/auto_save_period.h"
 #include "tests/support/case_name.h"
 
 namespace {

@@ -10,18 +10,18 @@
 #include <functional>
 #include <string_view>
 
-#include "app/error_display.h"
 #include "i18n/texts.h"
 #include "logstore/journal.h"
+#include "station/report.h"
 
 class LogJournal : public QObject {
   Q_OBJECT
 
  public:
   // Opens a new journal in `folder`; `language` gives the language of the
-  // moment a message is shown, `showError` shows it.
+  // moment a message is shown, `report` tells it.
   LogJournal(std::filesystem::path folder,
-             std::function<i18n::Language()> language, ErrorDisplay showError,
+             std::function<i18n::Language()> language, Report report,
              QObject* parent = nullptr);
   ~LogJournal() override;
 
@@ -42,6 +42,6 @@ class LogJournal : public QObject {
 
   logstore::Journal journal_;
   std::function<i18n::Language()> language_;
-  ErrorDisplay showError_;
+  Report report_;
   QTimer sync_;
 };

@@ -1,11 +1,11 @@
-#include "app/remembered_settings.h"
+#include "station/station_settings.h"
 
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
 
-#include "app/qt_text.h"
 #include "i18n/format.h"
+#include "station/qt_text.h"
 
 namespace {
 
@@ -78,8 +78,8 @@ class Reader {
 
 }  // namespace
 
-WindowSettings DesignerSettings() {
-  WindowSettings s;
+StationSettings DesignerSettings() {
+  StationSettings s;
   for (int i = 0; i < i18n::kInputCount; ++i)
     s.relayNames[i] = Q(i18n::DefaultRelayName[i]);
   s.port = QStringLiteral("2");
@@ -112,7 +112,7 @@ LoadedSettings LoadSettings(const QString& file) {
     loaded.unreadable = true;
     return loaded;
   }
-  WindowSettings& v = loaded.values;
+  StationSettings& v = loaded.values;
   Reader read(settings, loaded.badKeys);
   for (int i = 0; i < i18n::kInputCount; ++i)
     read.Text(RelayKey(i), v.relayNames[i]);
@@ -126,7 +126,7 @@ LoadedSettings LoadSettings(const QString& file) {
   return loaded;
 }
 
-bool StoreSettings(const QString& file, const WindowSettings& v) {
+bool StoreSettings(const QString& file, const StationSettings& v) {
   const QFileInfo info(file);
   if (info.exists() && !info.isFile()) return false;  // never read a FIFO
   QSettings settings(file, QSettings::IniFormat);

@@ -1,4 +1,4 @@
-#include "app/auto_save_period.h"
+#include "station/auto_save_period.h"
 
 #include <limits>
 #include <string>

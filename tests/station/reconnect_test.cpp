@@ -1,6 +1,6 @@
 // The rules of a run that waits for its line: when a loss saves, how long
 // the line was away, and the two log lines in each language.
-#include "app/reconnect.h"
+#include "station/reconnect.h"
 
 #include <gtest/gtest.h>
 

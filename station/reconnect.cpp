@@ -1,4 +1,4 @@
-#include "app/reconnect.h"
+#include "station/reconnect.h"
 
 #include "i18n/format.h"
 

@@ -11,7 +11,7 @@
 
 #include "i18n/texts.h"
 
-struct WindowSettings {
+struct StationSettings {
   std::array<QString, i18n::kInputCount> relayNames;
   QString port;                // Edit9
   QString speed;               // Edit10
@@ -21,18 +21,18 @@ struct WindowSettings {
   bool reconnect = true;       // CheckBox2
   i18n::Language language = i18n::lgLatvian;
 
-  bool operator==(const WindowSettings&) const = default;
+  bool operator==(const StationSettings&) const = default;
 };
 
 // The values the window opens with when nothing is remembered.
-WindowSettings DesignerSettings();
+StationSettings DesignerSettings();
 
 // The user's settings file: relay-monitor/relay-monitor.ini in the user's
 // configuration folder ($XDG_CONFIG_HOME, or ~/.config, on Linux).
 QString UserSettingsFile();
 
 struct LoadedSettings {
-  WindowSettings values;
+  StationSettings values;
   bool unreadable = false;  // the file is there but could not be read
   QStringList badKeys;      // keys whose values were of the wrong kind
 };
@@ -40,7 +40,7 @@ struct LoadedSettings {
 // A missing file gives the designer's values and no complaint.
 LoadedSettings LoadSettings(const QString& file);
 // False when the file could not be written.
-bool StoreSettings(const QString& file, const WindowSettings& settings);
+bool StoreSettings(const QString& file, const StationSettings& settings);
 
 // The one message for the operator about what could not be read, in
 // `language`; empty when everything was read.

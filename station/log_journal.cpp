@@ -1,17 +1,17 @@
-#include "app/log_journal.h"
+#include "station/log_journal.h"
 
 #include <chrono>
 
-#include "app/error_display.h"
 #include "i18n/format.h"
+#include "station/report.h"
 
 LogJournal::LogJournal(std::filesystem::path folder,
-                       std::function<i18n::Language()> language,
-                       ErrorDisplay showError, QObject* parent)
+                       std::function<i18n::Language()> language, Report report,
+                       QObject* parent)
     : QObject(parent),
       journal_(std::move(folder)),
       language_(std::move(language)),
-      showError_(std::move(showError)) {
+      report_(std::move(report)) {
   sync_.setSingleShot(true);
   connect(&sync_, &QTimer::timeout, this, &LogJournal::Sync);
   // A sync that fails on the journal's own thread is told from the loop.
@@ -60,7 +60,8 @@ void LogJournal::TellFailure() {
   if (!reason) return;
   // Shown from the event loop: never in the middle of a chunk or a save.
   QTimer::singleShot(0, this, [this, why = *reason] {
-    ShowError(showError_,
-              i18n::FormatText(i18n::JournalFailedFormat[language_()], {why}));
+    if (report_) {
+      report_(i18n::FormatText(i18n::JournalFailedFormat[language_()], {why}));
+    }
   });
 }

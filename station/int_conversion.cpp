@@ -1,4 +1,4 @@
-#include "app/int_conversion.h"
+#include "station/int_conversion.h"
 
 #include <limits>
 

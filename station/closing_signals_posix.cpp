@@ -6,7 +6,7 @@
 
 #include <QSocketNotifier>
 
-#include "app/closing_signals.h"
+#include "station/closing_signals.h"
 
 namespace {
 

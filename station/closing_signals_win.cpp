@@ -4,7 +4,7 @@
 #include <atomic>
 #include <csignal>
 
-#include "app/closing_signals.h"
+#include "station/closing_signals.h"
 
 namespace {
 

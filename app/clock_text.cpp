@@ -1,3 +1,0 @@
-#include "app/clock_text.h"
-
-ClockText ClockTextNow() { return ClockTextAt(std::time(nullptr)); }

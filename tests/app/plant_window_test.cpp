@@ -52,7 +52,7 @@ class PlantWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(broker_.running());
+    ASSERT_TRUE(broker_.running()) << broker_.output();
     settingsFile_ =
         QString::fromStdString((folder_.path() / "relay-monitor.ini").string());
     QSettings s(settingsFile_, QSettings::IniFormat);

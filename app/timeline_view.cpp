@@ -9,6 +9,7 @@
 
 #include "app/timeline_palette.h"
 #include "i18n/timeline_texts.h"
+#include "station/clock_text.h"
 #include "station/qt_text.h"
 
 namespace {
@@ -20,19 +21,32 @@ using timeline::Seconds;
 constexpr int kLabelWidth = 150;
 constexpr int kTop = 6;
 constexpr int kRight = 12;
-constexpr int kAxisHeight = 40;
+constexpr int kAxisHeight = 58;  // ticks, the span, the legend
 constexpr int kMinPitch = 12;
 constexpr double kMinPerPixel = 0.01;           // a second is 100 px
 constexpr double kMaxPerPixel = 86400.0 * 365;  // a year per pixel
 constexpr double kInitialSpan = 600;            // ten minutes
+constexpr double kYoungMinSpan = 10;  // a run of seconds: not 100 px a second
 
 QString Two(int v) {
   return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
 }
 
+// Dates and times read as the log's lines do: the user's short date and
+// long time.
+std::tm TmOf(const timeline::CivilTime& c) {
+  std::tm t{};
+  t.tm_year = c.year - 1900;
+  t.tm_mon = c.month - 1;
+  t.tm_mday = c.day;
+  t.tm_hour = c.hour;
+  t.tm_min = c.minute;
+  t.tm_sec = c.second;
+  t.tm_isdst = -1;
+  return t;
+}
 QString DateOf(const timeline::CivilTime& c) {
-  return Two(c.day) + QLatin1Char('.') + Two(c.month) + QLatin1Char('.') +
-         QString::number(c.year);
+  return Q(ClockTextOf(TmOf(c)).date);
 }
 QString ClockOf(const timeline::CivilTime& c, bool seconds) {
   QString s = Two(c.hour) + QLatin1Char(':') + Two(c.minute);
@@ -40,8 +54,14 @@ QString ClockOf(const timeline::CivilTime& c, bool seconds) {
   return s;
 }
 QString MomentText(Seconds t) {
-  const timeline::CivilTime c = timeline::CivilOf(t);
-  return DateOf(c) + QLatin1Char(' ') + ClockOf(c, true);
+  const ClockText text = ClockTextOf(TmOf(timeline::CivilOf(t)));
+  return Q(text.date) + QLatin1Char(' ') + Q(text.time);
+}
+
+// A state word as a heading: "Connect." reads "Connect".
+QString Bare(QString word) {
+  if (word.endsWith(QLatin1Char('.'))) word.chop(1);
+  return word;
 }
 
 // Tick steps of the time axis, in seconds.
@@ -66,6 +86,23 @@ TimelineView::TimelineView(const timeline::StatesOverTime& states, Names names,
 void TimelineView::SetLanguage(i18n::Language language) {
   language_ = language;
   update();
+}
+
+void TimelineView::SetLegend(std::vector<LegendItem> items) {
+  legend_ = std::move(items);
+  update();
+}
+
+QString TimelineView::GapText() const {
+  return gapText_ ? Q((*gapText_)[language_]) : QString();
+}
+
+QString TimelineView::Title() const {
+  EnsureFitted();
+  const QString span = MomentText(static_cast<Seconds>(std::floor(from_))) +
+                       QStringLiteral(" — ") +
+                       MomentText(static_cast<Seconds>(std::floor(To())));
+  return name_ ? Q((*name_)[language_]) + QStringLiteral(": ") + span : span;
 }
 
 void TimelineView::SetTexts(const i18n::PerLanguage<i18n::Text>* gapText,
@@ -108,6 +145,7 @@ void TimelineView::ShowSpan(double from, double to) {
   perPixel_ = std::clamp((to - from) / w, kMinPerPixel, kMaxPerPixel);
   from_ = from;
   fitPending_ = false;
+  young_ = false;
   update();
 }
 
@@ -131,15 +169,29 @@ void TimelineView::EnsureFitted() const {
   const auto first = static_cast<double>(extent->first);
   const auto last = static_cast<double>(extent->second);
   if (followable_) {
-    // Ten minutes: a shorter run from its start, a longer one up to now.
+    // Ten minutes up to now; a shorter run fills the view, from its start.
+    young_ = last - first < kInitialSpan;
+    if (young_) return FitYoung(first, last);
     perPixel_ = std::clamp(kInitialSpan / w, kMinPerPixel, kMaxPerPixel);
-    from_ = std::max(first, last - perPixel_ * w);
+    PresentAtRightEdge(last);
   } else {
     const double pad = std::max(60.0, (last - first) * 0.03);
     perPixel_ =
         std::clamp((last - first + 2 * pad) / w, kMinPerPixel, kMaxPerPixel);
     from_ = first - pad;
   }
+}
+
+void TimelineView::FitYoung(double first, double last) const {
+  const int w = PlotRect().width();
+  perPixel_ = std::clamp(std::max(last - first, kYoungMinSpan) / w,
+                         kMinPerPixel, kMaxPerPixel);
+  PresentAtRightEdge(last);
+}
+
+void TimelineView::PresentAtRightEdge(double present) const {
+  // In the last pixel column, not just past it.
+  from_ = present - perPixel_ * (PlotRect().width() - 1);
 }
 
 void TimelineView::SetFollowing(bool following) {
@@ -152,8 +204,7 @@ void TimelineView::SetFollowing(bool following) {
   // Asked for: the present goes to the right edge at once.
   EnsureFitted();
   if (const auto extent = states_.Extent(now_())) {
-    from_ =
-        static_cast<double>(extent->second) - perPixel_ * PlotRect().width();
+    PresentAtRightEdge(static_cast<double>(extent->second));
   }
   update();
 }
@@ -164,9 +215,15 @@ void TimelineView::ModelChanged() {
     // The present moves on: once it reaches the right edge, the picture
     // moves with it.
     const auto extent = states_.Extent(now_());
-    const double span = perPixel_ * PlotRect().width();
-    if (extent && static_cast<double>(extent->second) > from_ + span) {
-      from_ = static_cast<double>(extent->second) - span;
+    if (extent && young_) {
+      const auto first = static_cast<double>(extent->first);
+      const auto last = static_cast<double>(extent->second);
+      // Grown to the usual span: from here on the picture moves instead.
+      young_ = last - first < kInitialSpan;
+      if (young_) FitYoung(first, last);
+    }
+    if (extent && static_cast<double>(extent->second) > To() - perPixel_) {
+      PresentAtRightEdge(static_cast<double>(extent->second));
     }
   }
   update();
@@ -186,7 +243,9 @@ void TimelineView::Scroll(double seconds) {
 
 void TimelineView::AfterUserMove() {
   // Following goes on while the present stays in view at the right edge,
-  // and comes back when the operator brings it there.
+  // and comes back when the operator brings it there. The operator's span
+  // holds from now on, however young the run.
+  young_ = false;
   if (followable_) {
     const auto extent = states_.Extent(now_());
     const bool atPresent =
@@ -208,9 +267,13 @@ void TimelineView::wheelEvent(QWheelEvent* event) {
   if (scroll) {
     Scroll(-steps * 0.1 * perPixel_ * PlotRect().width());
   } else {
-    // While following, the present stays where it is: at the right edge.
-    const double anchor =
-        following_ ? To() : TimeAt(static_cast<int>(event->position().x()));
+    // While following, the zoom goes about the present, which stays where
+    // it is, so the data before it stays in view; the empty future beyond
+    // the right edge is never zoomed into.
+    const auto extent = following_ ? states_.Extent(now_()) : std::nullopt;
+    const double anchor = extent
+                              ? static_cast<double>(extent->second)
+                              : TimeAt(static_cast<int>(event->position().x()));
     Zoom(std::pow(0.8, steps), anchor);
   }
   AfterUserMove();
@@ -264,32 +327,46 @@ QString TimelineView::TextAt(QPoint point) const {
   if (!plot.contains(point)) return {};
   const auto at = static_cast<Seconds>(std::floor(TimeAt(point.x())));
   const Seconds now = now_();
-  QString marks;
+  const LaneState order[] = {LaneState::kOn, LaneState::kOff,
+                             LaneState::kUnknown, LaneState::kGap};
+  auto word = [this](LaneState s) {
+    switch (s) {
+      case LaneState::kOn:
+        return Q(i18n::StateWord[language_].on);
+      case LaneState::kOff:
+        return Q(i18n::StateWord[language_].off);
+      case LaneState::kUnknown:
+        return Q(i18n::NoReportText[language_]);
+      default:
+        return GapText();
+    }
+  };
+  // An input without a name is called by its label.
+  auto name = [this](int lane) {
+    const QString n = names_(lane + 1).trimmed();
+    return n.isEmpty() ? Q(i18n::RelayLabel[lane]) : n;
+  };
+  QStringList groups[std::size(order)];
   LaneState pointed = LaneState::kGap;
   const int lane = (point.y() - plot.top()) / LanePitch();
   for (int i = 0; i < timeline::kLaneCount; ++i) {
     const LaneState s = timeline::StateAt(states_, i, at, now);
     if (i == lane) pointed = s;
-    marks += s == LaneState::kOn    ? Q(i18n::MarkOn[i])
-             : s == LaneState::kOff ? Q(i18n::MarkOff)
-                                    : QStringLiteral("- ");
+    for (std::size_t g = 0; g < std::size(order); ++g) {
+      if (order[g] == s) groups[g] << name(i);
+    }
   }
-  QString word;
-  switch (pointed) {
-    case LaneState::kOn:
-      word = Q(i18n::StateWord[language_].on);
-      break;
-    case LaneState::kOff:
-      word = Q(i18n::StateWord[language_].off);
-      break;
-    case LaneState::kUnknown:
-      word = Q(i18n::NoReportText[language_]);
-      break;
-    default:
-      word = gapText_ ? Q((*gapText_)[language_]) : QString();
+  QStringList parts;
+  for (std::size_t g = 0; g < std::size(order); ++g) {
+    if (groups[g].isEmpty()) continue;
+    parts << Bare(word(order[g])) + QStringLiteral(": ") +
+                 (groups[g].size() == timeline::kLaneCount
+                      ? Q(i18n::AllInputsText[language_])
+                      : groups[g].join(QStringLiteral(", ")));
   }
-  return MomentText(at) + QStringLiteral("   ") + marks.trimmed() +
-         QStringLiteral("   ") + names_(lane + 1) + QStringLiteral(": ") + word;
+  return MomentText(at) + QStringLiteral("   ") + name(lane) +
+         QStringLiteral(": ") + word(pointed) + QStringLiteral("   ") +
+         parts.join(QStringLiteral("; "));
 }
 
 void TimelineView::paintEvent(QPaintEvent*) {
@@ -441,20 +518,81 @@ void TimelineView::DrawAxis(QPainter& p) const {
       p.drawLine(x, axisY, x, axisY + 4);
       const timeline::CivilTime c = timeline::CivilOf(static_cast<Seconds>(t));
       // A tick at midnight names the day.
-      const QString label = step >= 86400
-                                ? DateOf(c)
-                                : (c.hour == 0 && c.minute == 0 && c.second == 0
-                                       ? DateOf(c).left(6)
-                                       : ClockOf(c, step < 60));
+      const QString label =
+          step >= 86400 || (c.hour == 0 && c.minute == 0 && c.second == 0)
+              ? DateOf(c)
+              : ClockOf(c, step < 60);
       const int w = fm.horizontalAdvance(label);
       if (x - w / 2 >= plot.left() - 20 && x + w / 2 <= width()) {
         p.drawText(x - w / 2, axisY + 6 + fm.ascent(), label);
       }
     }
   }
-  // The span shown, in full.
-  const QString span = MomentText(static_cast<Seconds>(std::floor(from_))) +
-                       QStringLiteral(" — ") +
-                       MomentText(static_cast<Seconds>(std::floor(to)));
-  p.drawText(plot.left(), axisY + 8 + fm.ascent() + fm.height(), span);
+  // The view's name and the span shown, in full; the legend below.
+  const int spanBaseline = axisY + 8 + fm.ascent() + fm.height();
+  p.drawText(plot.left(), spanBaseline, Title());
+  DrawLegend(p, spanBaseline + fm.height() + 3);
+}
+
+void TimelineView::DrawLegend(QPainter& p, int baseline) const {
+  const QFontMetrics fm = p.fontMetrics();
+  const int h = std::max(8, fm.ascent() - 1);
+  const int w = 20;
+  int x = PlotRect().left();
+  for (const LegendItem item : legend_) {
+    const QRect swatch(x, baseline - h, w, h);
+    QString text;
+    p.save();
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::NoBrush);
+    switch (item) {
+      case LegendItem::kOn:
+        p.fillRect(swatch, pal::kOn);
+        text = Bare(Q(i18n::StateWord[language_].on));
+        break;
+      case LegendItem::kOff:
+        p.setPen(QPen(pal::kOff, 2));
+        p.drawRect(swatch.adjusted(1, 1, -1, -1));
+        text = Bare(Q(i18n::StateWord[language_].off));
+        break;
+      case LegendItem::kUnknown:
+        p.fillRect(swatch, QBrush(pal::kNeutral, Qt::BDiagPattern));
+        text = Q(i18n::NoReportText[language_]);
+        break;
+      case LegendItem::kGap:
+        p.setPen(pal::kGrid);
+        p.drawRect(swatch.adjusted(0, 0, -1, -1));
+        text = GapText();
+        break;
+      case LegendItem::kMixed:
+        p.fillRect(swatch, pal::kMixed);
+        text = Q(i18n::LegendMixed[language_]);
+        break;
+      case LegendItem::kStart:
+      case LegendItem::kStop: {
+        const bool start = item == LegendItem::kStart;
+        QPainterPath tri;
+        const int cx = swatch.center().x();
+        if (start) {
+          tri.moveTo(cx, swatch.top());
+          tri.lineTo(cx - 5, swatch.bottom());
+          tri.lineTo(cx + 5, swatch.bottom());
+        } else {
+          tri.moveTo(cx - 5, swatch.top());
+          tri.lineTo(cx + 5, swatch.top());
+          tri.lineTo(cx, swatch.bottom());
+        }
+        tri.closeSubpath();
+        p.setBrush(start ? pal::kStartMark : pal::kStopMark);
+        p.drawPath(tri);
+        text = Q(start ? i18n::LegendStartMark[language_]
+                       : i18n::LegendStopMark[language_]);
+        break;
+      }
+    }
+    p.restore();
+    p.setPen(pal::kText);
+    p.drawText(x + w + 5, baseline, text);
+    x += w + 5 + fm.horizontalAdvance(text) + 16;
+  }
 }

@@ -25,6 +25,15 @@ class TimelineView : public QWidget {
   // What a gap means in this view, and the text while there is nothing.
   void SetTexts(const i18n::PerLanguage<i18n::Text>* gapText,
                 const i18n::PerLanguage<i18n::Text>* emptyText);
+  // The view's name (its tab's), which heads the span under the axis and
+  // the title of its pictures.
+  void SetName(const i18n::PerLanguage<i18n::Text>* name) { name_ = name; }
+  // What the legend under the axis explains, in its order.
+  enum class LegendItem { kOn, kOff, kUnknown, kGap, kMixed, kStart, kStop };
+  void SetLegend(std::vector<LegendItem> items);
+
+  // The view's name and the span shown: "Monitoring: <from> — <to>".
+  QString Title() const;
 
   // The span shown, in seconds.
   double From() const { return from_; }
@@ -34,7 +43,8 @@ class TimelineView : public QWidget {
   // changing).
   void FitAll();
 
-  // A view that follows keeps the present at its right edge.
+  // A view that follows keeps the present at its right edge; a run younger
+  // than the usual span fills the view until it outgrows it.
   void SetFollowable(bool followable) { followable_ = followable; }
   bool Following() const { return following_; }
   void SetFollowing(bool following);
@@ -50,7 +60,9 @@ class TimelineView : public QWidget {
 
   // Draws the picture as shown, without the pointer's line.
   void Render(QPainter& p) const;
-  // The time and the states at a point of the view; empty outside the lanes.
+  // The time and the states at a point of the view, in words: the lane
+  // under the pointer, then which inputs are in which state; empty outside
+  // the lanes.
   QString TextAt(QPoint point) const;
 
  signals:
@@ -74,6 +86,10 @@ class TimelineView : public QWidget {
   double TickStep() const;
   void DrawGrid(QPainter& p) const;
   void DrawAxis(QPainter& p) const;
+  void DrawLegend(QPainter& p, int baseline) const;
+  void FitYoung(double first, double last) const;
+  void PresentAtRightEdge(double present) const;
+  QString GapText() const;
 
   const timeline::StatesOverTime& states_;
   Names names_;
@@ -81,9 +97,12 @@ class TimelineView : public QWidget {
   i18n::Language language_ = i18n::lgLatvian;
   const i18n::PerLanguage<i18n::Text>* gapText_ = nullptr;
   const i18n::PerLanguage<i18n::Text>* emptyText_ = nullptr;
+  const i18n::PerLanguage<i18n::Text>* name_ = nullptr;
+  std::vector<LegendItem> legend_;
   mutable double from_ = 0;
   mutable double perPixel_ = 1;  // seconds per pixel column
   mutable bool fitPending_ = true;
+  mutable bool young_ = false;  // the run fills the view while it is young
   bool followable_ = false;
   bool following_ = false;
   Qt::MouseButton dragButton_ = Qt::NoButton;

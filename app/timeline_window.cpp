@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 #include <stdexcept>
 #include <system_error>
+#include <vector>
 
 #include "app/error_display.h"
 #include "app/timeline_svg.h"
+#include "app/window_placement.h"
 #include "i18n/format.h"
 #include "i18n/timeline_texts.h"
 #include "logstore/save_log_file.h"
@@ -31,20 +33,40 @@ std::string PictureName(const ClockText& clock, int copy,
   return name;
 }
 
-// Creates the first free name of the series; the file is new, never an old
-// one written over.
-std::filesystem::path CreatePicture(const std::filesystem::path& folder,
-                                    const ClockText& clock,
-                                    std::string_view extension, QFile& file) {
+// Creates `file` new, never an old one written over; false when the name
+// is taken.
+bool CreateNew(QFile& file, const std::filesystem::path& path) {
+  file.setFileName(QString::fromStdString(path.string()));
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+  if (!file.exists()) {
+    throw std::runtime_error(file.fileName().toStdString() + ": " +
+                             file.errorString().toStdString());
+  }
+  return false;
+}
+
+// Creates the first name of the series that is free for every extension,
+// so that the pictures of one save share their name.
+std::vector<std::filesystem::path> CreatePictures(
+    const std::filesystem::path& folder, const ClockText& clock,
+    const std::vector<std::string_view>& extensions,
+    std::vector<QFile*> files) {
   for (int copy = 1; copy < 10000; ++copy) {
-    const std::filesystem::path path =
-        folder / PictureName(clock, copy, extension);
-    file.setFileName(QString::fromStdString(path.string()));
-    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return path;
-    if (!file.exists()) {
-      throw std::runtime_error(file.fileName().toStdString() + ": " +
-                               file.errorString().toStdString());
+    std::vector<std::filesystem::path> paths;
+    try {
+      for (std::size_t i = 0; i < extensions.size(); ++i) {
+        const std::filesystem::path path =
+            folder / PictureName(clock, copy, extensions[i]);
+        if (!CreateNew(*files[i], path)) break;
+        paths.push_back(path);
+      }
+    } catch (...) {
+      for (std::size_t i = 0; i < paths.size(); ++i) files[i]->remove();
+      throw;
     }
+    if (paths.size() == extensions.size()) return paths;
+    // Taken for one of them: the others made for this name go again.
+    for (std::size_t i = 0; i < paths.size(); ++i) files[i]->remove();
   }
   throw std::runtime_error(folder.string() + ": no free file name");
 }
@@ -67,11 +89,18 @@ TimelineWindow::TimelineWindow(const timeline::RunTimeline& run,
   runView_ = new TimelineView(run, names, now);
   runView_->setObjectName(QStringLiteral("RunTimelineView"));
   runView_->SetTexts(&i18n::NoRunText, nullptr);
+  runView_->SetName(&i18n::TimelineRunTab);
+  using Legend = TimelineView::LegendItem;
+  runView_->SetLegend({Legend::kOn, Legend::kOff, Legend::kUnknown,
+                       Legend::kGap, Legend::kMixed});
   runView_->SetFollowable(true);
   runView_->SetFollowing(true);
   dumpView_ = new TimelineView(dump, names, now);
   dumpView_->setObjectName(QStringLiteral("DumpTimelineView"));
   dumpView_->SetTexts(&i18n::ControlStoppedText, &i18n::NoDumpText);
+  dumpView_->SetName(&i18n::TimelineDumpTab);
+  dumpView_->SetLegend({Legend::kOn, Legend::kOff, Legend::kGap, Legend::kMixed,
+                        Legend::kStart, Legend::kStop});
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("TimelineTabs"));
@@ -161,6 +190,10 @@ void TimelineWindow::UpdateDumpCounts() {
 }
 
 void TimelineWindow::showEvent(QShowEvent* event) {
+  if (!placed_ && parentWidget()) {
+    placed_ = true;
+    PlaceOver(*this, *parentWidget()->window());
+  }
   present_->start();
   runView_->ModelChanged();
   QWidget::showEvent(event);
@@ -183,25 +216,32 @@ TimelineWindow::SavePictures() {
     throw std::runtime_error(logDirectory_.string() + ": " + error.message());
   }
 
+  // The picture says what it shows: the tab and the span.
+  const QString title = view->Title();
   QImage image(view->size(), QImage::Format_RGB32);
   {
     QPainter p(&image);
     view->Render(p);
   }
+  image.setText(QStringLiteral("Title"), title);
+
   QFile pngFile;
-  const std::filesystem::path png =
-      CreatePicture(logDirectory_, now, "png", pngFile);
+  QFile svgFile;
+  const bool svgToo = TimelineSvgAvailable();
+  std::vector<std::string_view> extensions{"png"};
+  if (svgToo) extensions.push_back("svg");
+  const std::vector<std::filesystem::path> paths =
+      CreatePictures(logDirectory_, now, extensions, {&pngFile, &svgFile});
+  const std::filesystem::path& png = paths[0];
   if (!image.save(&pngFile, "PNG")) {
     throw std::runtime_error(png.string() + ": " +
                              pngFile.errorString().toStdString());
   }
   pngFile.close();
 
-  if (!TimelineSvgAvailable()) return {png, {}};
-  QFile svgFile;
-  const std::filesystem::path svg =
-      CreatePicture(logDirectory_, now, "svg", svgFile);
-  WriteTimelineSvg(svgFile, *view, windowTitle());
+  if (!svgToo) return {png, {}};
+  const std::filesystem::path& svg = paths[1];
+  WriteTimelineSvg(svgFile, *view, title);
   svgFile.close();
   if (svgFile.error() != QFileDevice::NoError) {
     throw std::runtime_error(svg.string() + ": " +

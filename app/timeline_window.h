@@ -40,7 +40,8 @@ class TimelineWindow : public QWidget {
   void ShowDumpTab(bool dump);
 
   // Writes the picture of the view shown, at its size, as a PNG and an SVG
-  // named like the log files (never replacing a file); returns both paths.
+  // of one name like the log files' (never replacing a file), titled with
+  // the tab and the span; returns both paths.
   std::pair<std::filesystem::path, std::filesystem::path> SavePictures();
 
  protected:
@@ -63,4 +64,5 @@ class TimelineWindow : public QWidget {
   QLabel* pointer_;
   QLabel* status_;
   QTimer* present_;  // the present moves on between reports
+  bool placed_ = false;
 };

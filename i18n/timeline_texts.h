@@ -38,5 +38,15 @@ inline constexpr PerLanguage<Text> DumpCellCountFormat = {
     "Šūnas: %s, tukšas: %s, bez derīga datuma: %s",
     "Ячеек: %s, пустых: %s, без верной даты: %s",
     "Cells: %s, empty: %s, without a valid date: %s"};
+// The legend under the lanes (besides the state words and the texts above).
+inline constexpr PerLanguage<Text> LegendMixed = {
+    "abi stāvokļi", "оба состояния", "both states"};
+inline constexpr PerLanguage<Text> LegendStartMark = {
+    "kontroles sākums", "начало контроля", "control start"};
+inline constexpr PerLanguage<Text> LegendStopMark = {
+    "kontroles beigas", "конец контроля", "control stop"};
+// The pointer's line: a group of lanes that holds every input.
+inline constexpr PerLanguage<Text> AllInputsText = {"visas ieejas", "все входы",
+                                                    "all inputs"};
 
 }  // namespace i18n

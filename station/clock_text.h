@@ -17,3 +17,8 @@ struct ClockText {
 // short date (GetDateFormatEx) and time (GetTimeFormatEx).
 ClockText ClockTextAt(std::time_t moment);
 ClockText ClockTextNow();
+// The texts of a local date and time as it reads (a moment of the device's
+// memory or of the timeline), without a time zone in between.
+ClockText ClockTextOf(const std::tm& local);
+// `moment` as local broken-down time.
+std::tm LocalTimeOf(std::time_t moment);

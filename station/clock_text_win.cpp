@@ -19,10 +19,14 @@ std::string Utf8(const wchar_t* text, int n) {
 
 }  // namespace
 
-ClockText ClockTextAt(std::time_t moment) {
-  ClockText text;
+std::tm LocalTimeOf(std::time_t moment) {
   std::tm local{};
   localtime_s(&local, &moment);
+  return local;
+}
+
+ClockText ClockTextOf(const std::tm& local) {
+  ClockText text;
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(local.tm_year + 1900);
   st.wMonth = static_cast<WORD>(local.tm_mon + 1);

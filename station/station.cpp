@@ -308,8 +308,12 @@ std::filesystem::path Station::SaveLog(SaveReason reason) {
   const ClockText now = options_.clock();
   std::filesystem::path file;
   try {
+    // The journal learns of the save before its file takes its name, so
+    // that a kill at any instant leaves each line in exactly one file.
+    const logstore::CommitMark mark =
+        journal_ ? journal_->MarkForSave() : logstore::CommitMark();
     file = logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
-                                 *lines);
+                                 *lines, mark);
   } catch (...) {
     if (journal_) journal_->SaveFailed();  // the lines stay there, on disk
     throw;

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -31,6 +32,7 @@
 #include "app/input_lamps.h"
 #include "app/timeline_palette.h"
 #include "app/timeline_window.h"
+#include "app/window_placement.h"
 #include "comm32/tcomm32.h"
 #include "i18n/format.h"
 #include "i18n/timeline_texts.h"
@@ -251,27 +253,32 @@ TEST_F(StatesDisplayTest, SavedPngHasTheSizeShownAndTheLanesStates) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The two pictures of one save share their name: a name taken for either
+// is skipped for both, and nothing is left behind under a skipped name.
 TEST_F(StatesDisplayTest, SavingNeverReplacesAFile) {
   TimelineWindow* w = OpenTimeline();
   Receive({'1', 0, 0});
   fs::create_directories(logs_);
   std::ofstream(logs_ / "31.12.2026.08.00.00.png") << "keep";
+  std::ofstream(logs_ / "31.12.2026.08.00.00-3.svg") << "keep";
   const auto first = w->SavePictures();
   const auto second = w->SavePictures();
   EXPECT_EQ(first.first.filename(), "31.12.2026.08.00.00-2.png");
-  EXPECT_EQ(first.second.filename(), "31.12.2026.08.00.00.svg");
-  EXPECT_EQ(second.first.filename(), "31.12.2026.08.00.00-3.png");
-  EXPECT_EQ(second.second.filename(), "31.12.2026.08.00.00-2.svg");
+  EXPECT_EQ(first.second.filename(), "31.12.2026.08.00.00-2.svg");
+  EXPECT_EQ(second.first.filename(), "31.12.2026.08.00.00-4.png");
+  EXPECT_EQ(second.second.filename(), "31.12.2026.08.00.00-4.svg");
+  EXPECT_FALSE(fs::exists(logs_ / "31.12.2026.08.00.00.svg"));
+  EXPECT_FALSE(fs::exists(logs_ / "31.12.2026.08.00.00-3.png"));
   std::ifstream kept(logs_ / "31.12.2026.08.00.00.png");
   std::string text;
   kept >> text;
   EXPECT_EQ(text, "keep");
   // The button does the same and says what it wrote.
   w->findChild<QPushButton*>("TimelineSave")->click();
-  EXPECT_TRUE(fs::exists(logs_ / "31.12.2026.08.00.00-4.png"));
+  EXPECT_TRUE(fs::exists(logs_ / "31.12.2026.08.00.00-5.png"));
   EXPECT_TRUE(w->findChild<QLabel*>("TimelineStatus")
                   ->text()
-                  .contains("31.12.2026.08.00.00-4.png"));
+                  .contains("31.12.2026.08.00.00-5.png"));
   EXPECT_TRUE(errors_.empty());
 }
 
@@ -444,19 +451,192 @@ TEST_F(StatesDisplayTest, WheelZoomsDragScrollsAndThePointerTells) {
   EXPECT_TRUE(view->Following());
   EXPECT_NEAR(view->To(), static_cast<double>(now_), 2);
 
-  // The pointer's moment, the sixteen marks and the lane under it.
+  // The pointer's moment as the log writes it, the lane under it, and
+  // which inputs are in which state, in words.
+  auto moment = [](Seconds at) {
+    const ClockText c = ClockAt(at);
+    const ClockText shown = ClockTextOf(c.moment);
+    return Q8(shown.date) + ' ' + Q8(shown.time);
+  };
   const QString text =
       view->TextAt(QPoint(view->XOf(static_cast<double>(kT0 + 300) + 0.5),
                           view->BandRect(1).center().y()));
-  EXPECT_EQ(text, QStringLiteral("31.12.2026 08:05:00   1 2 3 4 5 6 7 8 9 A B "
-                                 "C D E F G   N1IP1: Ieslegts."));
+  EXPECT_EQ(text, moment(kT0 + 300) +
+                      QStringLiteral("   N1IP1: Ieslegts.   Ieslegts: visas "
+                                     "ieejas"));
   const QString odd =
       view->TextAt(QPoint(view->XOf(static_cast<double>(kT0 + 301) + 0.5),
                           view->BandRect(0).center().y()));
-  EXPECT_EQ(odd, QStringLiteral("31.12.2026 08:05:01   x 2 3 4 5 6 7 8 9 A B "
-                                "C D E F G   NDP2: Izslegts."));
+  EXPECT_EQ(odd, moment(kT0 + 301) +
+                     QStringLiteral("   NDP2: Izslegts.   Ieslegts: N1IP1, "
+                                    "1-3SP, CDP2, 5SP, 2-4SP, COS, 6 SP, KI, "
+                                    "NOS, CVOSM, 1P2 - 11-13SP, NKPM, 2P2, OK, "
+                                    "3P2; Izslegts: NDP2"));
+  form_->RadioButton3->click();
+  form_->RelayEdits[1]->clear();
+  EXPECT_EQ(
+      view->TextAt(QPoint(view->XOf(static_cast<double>(kT0 + 301) + 0.5),
+                          view->BandRect(1).center().y()))
+          .section(QStringLiteral("   "), 1),
+      QStringLiteral("N2: Connect.   Connect: N2, 1-3SP, CDP2, 5SP, 2-4SP, "
+                     "COS, 6 SP, KI, NOS, CVOSM, 1P2 - 11-13SP, NKPM, 2P2, "
+                     "OK, 3P2; Disconnect: NDP2"));
 }
 
+// --- What the timeline tells at first sight ---------------------------------
+
+// A run younger than the usual ten minutes fills the view from its start to
+// the present, until it outgrows them; then the view moves with the present.
+TEST_F(StatesDisplayTest, AYoungRunFillsTheViewUntilItOutgrowsIt) {
+  TimelineWindow* w = OpenTimeline();
+  TimelineView* view = w->RunView();
+  QTRY_VERIFY(view->isVisible());
+  form_->States()->RunStarted();
+  now_ = kT0 + 5;
+  Receive({'1', 0x00, 0x00});
+  const struct {
+    Seconds age;
+    double from, to;  // seconds after the start
+  } cases[] = {{30, 0, 30},
+               {120, 0, 120},
+               {599, 0, 599},
+               {900, 300, 900},
+               {2000, 1400, 2000}};
+  for (const auto& c : cases) {
+    now_ = kT0 + c.age;
+    w->RunChanged();
+    // Within a pixel or two, and a second or two of the usual span.
+    const double slack =
+        std::max(2 * (view->To() - view->From()) / view->PlotRect().width(),
+                 0.005 * (view->To() - view->From()));
+    EXPECT_NEAR(view->From(), static_cast<double>(kT0) + c.from, slack)
+        << "at +" << c.age << " s";
+    EXPECT_NEAR(view->To(), static_cast<double>(kT0) + c.to, slack)
+        << "at +" << c.age << " s";
+    // The present is the last column drawn.
+    EXPECT_LE(view->XOf(static_cast<double>(now_)), view->PlotRect().right());
+  }
+  EXPECT_TRUE(view->Following());
+}
+
+// The wheel with "Follow the present" ticked zooms about the present: it
+// stays at the right edge, the data before it in view, in and out.
+TEST_F(StatesDisplayTest, TheWheelUnderFollowZoomsAboutThePresent) {
+  TimelineWindow* w = OpenTimeline();
+  TimelineView* view = w->RunView();
+  QTRY_VERIFY(view->isVisible());
+  form_->States()->RunStarted();
+  now_ = kT0 + 1;
+  Receive({'1', 0x00, 0x00});
+  now_ = kT0 + 240;
+  w->RunChanged();
+  const QRect plot = view->PlotRect();
+  const QPointF at(plot.left() + plot.width() / 4, plot.center().y());
+  for (int delta : {120, 120, 240, -120, -480}) {
+    const double span = view->To() - view->From();
+    QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view, &e);
+    const double shown = view->To() - view->From();
+    if (delta > 0) {
+      EXPECT_LT(shown, span * 0.9) << delta;
+    } else {
+      EXPECT_GT(shown, span * 1.1) << delta;
+    }
+    EXPECT_TRUE(view->Following());
+    const double perPixel = shown / plot.width();
+    EXPECT_NEAR(view->To(), static_cast<double>(now_), 2 * perPixel) << delta;
+    // The seconds before the present are drawn as the run's state 1.
+    const QImage image = view->grab().toImage();
+    EXPECT_EQ(LookAt(image, *view, 0, now_ - 1), '1') << delta;
+  }
+}
+
+// Under the axis: the tab's name and the span, and a legend whose swatches
+// are the bands' own looks; the saved pictures carry the same title.
+TEST_F(StatesDisplayTest, TheLegendAndTheTitleExplainThePicture) {
+  TimelineWindow* w = OpenTimeline();
+  w->resize(900, 500);
+  Receive({'1', 0x01, 0x00});
+  now_ += 60;
+  Receive({'3', 9, 34, 17, 10, 0, 0, 0x01, 0x00, 0, 9, 4, 57, 11, 0, 0, 0, 0});
+  const struct {
+    bool dump;
+    i18n::Text tab;
+    std::vector<QColor> swatches;
+  } tabs[] = {
+      {false,
+       i18n::TimelineRunTab[i18n::lgEnglish],
+       {pal::kOn, pal::kOff, pal::kNeutral, pal::kMixed}},
+      {true,
+       i18n::TimelineDumpTab[i18n::lgEnglish],
+       {pal::kOn, pal::kOff, pal::kMixed, pal::kStartMark, pal::kStopMark}}};
+  form_->RadioButton3->click();
+  for (const auto& t : tabs) {
+    w->ShowDumpTab(t.dump);
+    TimelineView* view = w->CurrentView();
+    QTRY_VERIFY(view->isVisible());
+    EXPECT_TRUE(view->Title().startsWith(Q8(t.tab) + ": ")) << t.dump;
+    const auto [png, svg] = w->SavePictures();
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(png.string())));
+    EXPECT_EQ(image.text(QStringLiteral("Title")), view->Title());
+    // The legend's row, below the span's line.
+    std::set<QRgb> below;
+    for (int y = view->PlotRect().bottom() + 36; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) below.insert(image.pixel(x, y));
+    }
+    for (const QColor& c : t.swatches) {
+      EXPECT_TRUE(below.count(c.rgb()))
+          << t.dump << " " << c.name().toStdString();
+    }
+    QFile file(QString::fromStdString(svg.string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(
+        xml.contains(QStringLiteral("<title>") + view->Title().toHtmlEscaped()))
+        << xml.left(400).toStdString();
+    for (i18n::Text word : {i18n::LegendMixed[i18n::lgEnglish],
+                            i18n::NoReportText[i18n::lgEnglish]}) {
+      if (t.dump && word == i18n::NoReportText[i18n::lgEnglish]) continue;
+      EXPECT_TRUE(xml.contains(Q8(word))) << word;
+    }
+  }
+}
+
+// A window centred over the main window never opens with a part off the
+// screen's available area, and one larger than the area is shrunk to it.
+TEST(WindowPlacement, AFrameIsMovedAndShrunkIntoTheArea) {
+  const QRect area(0, 0, 800, 560);
+  const struct {
+    QRect frame, placed;
+  } cases[] = {
+      {{10, 20, 300, 200}, {10, 20, 300, 200}},      // inside: as it is
+      {{-36, 100, 400, 300}, {0, 100, 400, 300}},    // off the left edge
+      {{600, -20, 400, 300}, {400, 0, 400, 300}},    // off the top and right
+      {{500, 400, 400, 300}, {400, 260, 400, 300}},  // off the bottom right
+      {{-80, -30, 960, 620}, {0, 0, 800, 560}},      // larger than the area
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(PlacedWithin(c.frame, area), c.placed);
+  }
+  EXPECT_EQ(PlacedWithin({0, 0, 100, 100}, {1000, 50, 800, 600}),
+            QRect(1000, 50, 100, 100));
+}
+
+TEST_F(StatesDisplayTest, TheTimelineOpensWithinTheScreensArea) {
+  // The main window near the screen's left edge; the timeline window is
+  // larger than it, and larger than the offscreen screen is wide.
+  form_->move(0, 40);
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  TimelineWindow* w = OpenTimeline();
+  const QRect area = form_->screen()->availableGeometry();
+  ASSERT_LT(area.width(), 960) << "the test needs a small screen";
+  EXPECT_TRUE(area.contains(w->frameGeometry())) << w->frameGeometry().x();
+  EXPECT_TRUE(area.contains(w->geometry()));
+  EXPECT_GE(w->width(), w->minimumSizeHint().width());
+}
 }  // namespace
 
 namespace {

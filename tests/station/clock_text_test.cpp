@@ -40,6 +40,27 @@ TEST(ClockReading, TextsShowThatMoment) {
   EXPECT_EQ(clock.time.find('\0'), std::string::npos);
 }
 
+// A date and time as it reads (a memory cell's, a moment of the timeline)
+// has the texts the clock would give at that moment.
+TEST(ClockReading, ADateAsItReadsHasTheTextsOfThatMoment) {
+  const ClockText clock = ClockTextAt(kMoment);
+  const ClockText same = ClockTextOf(LocalTimeOf(kMoment));
+  EXPECT_EQ(same.date, clock.date);
+  EXPECT_EQ(same.time, clock.time);
+  // Only the fields a date and a time are made of.
+  std::tm cell{};
+  cell.tm_year = 2009 - 1900;
+  cell.tm_mon = 3;
+  cell.tm_mday = 17;
+  cell.tm_hour = 9;
+  cell.tm_min = 41;
+  cell.tm_sec = 52;
+  const ClockText text = ClockTextOf(cell);
+  EXPECT_NE(text.date.find("17"), std::string::npos) << text.date;
+  EXPECT_NE(text.date.find("09"), std::string::npos) << text.date;
+  EXPECT_NE(text.time.find("41:52"), std::string::npos) << text.time;
+}
+
 TEST(ClockReading, NowIsTheCurrentMoment) {
   const std::time_t before = std::time(nullptr);
   const ClockText clock = ClockTextNow();

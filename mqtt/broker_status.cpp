@@ -25,8 +25,8 @@ std::string StatusText(i18n::Language l, const BrokerStatus& s) {
       return FormatText(i18n::MqttStateRefusedFormat[l], {s.reason});
   }
   if (s.leftOut > 0)
-    text += "; " + FormatText(i18n::MqttLeftOutFormat[l],
-                              {std::to_string(s.leftOut)});
+    text += "; " +
+            FormatText(i18n::MqttLeftOutFormat[l], {std::to_string(s.leftOut)});
   return text;
 }
 

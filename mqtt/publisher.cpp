@@ -1,6 +1,7 @@
 #include "mqtt/publisher.h"
 
 #include <mosquitto.h>
+#include <openssl/err.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -110,9 +111,9 @@ class PublisherWorker : public QObject {
     if (stopping_) return;
     DropClient();
     lastError_.clear();
-    const QByteArray id = (config_.prefix + u'/' + config_.station + u'/' +
-                           owner_.run_.left(8))
-                              .toUtf8();
+    const QByteArray id =
+        (config_.prefix + u'/' + config_.station + u'/' + owner_.run_.left(8))
+            .toUtf8();
     mosq_ = mosquitto_new(id.constData(), true, this);
     if (mosq_ == nullptr) return Failed(std::strerror(errno));
     mosquitto_connect_callback_set(mosq_, &PublisherWorker::OnConnect);
@@ -129,12 +130,11 @@ class PublisherWorker : public QObject {
       if (!config_.passwordFile.isEmpty()) {
         Problem problem{};
         password = ReadPasswordFile(config_.passwordFile, problem);
-        if (!password)
-          return Failed(ProblemText(i18n::lgEnglish, problem));
+        if (!password) return Failed(ProblemText(i18n::lgEnglish, problem));
       }
-      const int rc = mosquitto_username_pw_set(
-          mosq_, config_.user.toUtf8().constData(),
-          password ? password->constData() : nullptr);
+      const int rc =
+          mosquitto_username_pw_set(mosq_, config_.user.toUtf8().constData(),
+                                    password ? password->constData() : nullptr);
       if (password) password->fill('\0');
       if (rc != MOSQ_ERR_SUCCESS) return Failed(mosquitto_strerror(rc));
     }
@@ -142,10 +142,10 @@ class PublisherWorker : public QObject {
       const QByteArray ca = config_.caFile.toLocal8Bit();
       const QByteArray cert = config_.certFile.toLocal8Bit();
       const QByteArray key = config_.keyFile.toLocal8Bit();
-      int rc = mosquitto_tls_set(mosq_, ca.constData(), nullptr,
-                                 cert.isEmpty() ? nullptr : cert.constData(),
-                                 key.isEmpty() ? nullptr : key.constData(),
-                                 nullptr);
+      int rc =
+          mosquitto_tls_set(mosq_, ca.constData(), nullptr,
+                            cert.isEmpty() ? nullptr : cert.constData(),
+                            key.isEmpty() ? nullptr : key.constData(), nullptr);
       // The broker's certificate and its name are always checked.
       if (rc == MOSQ_ERR_SUCCESS)
         rc = mosquitto_tls_opts_set(mosq_, 1, nullptr, nullptr);
@@ -176,8 +176,7 @@ class PublisherWorker : public QObject {
       read_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
       write_ = new QSocketNotifier(socket, QSocketNotifier::Write, this);
       connect(read_, &QSocketNotifier::activated, this, [this] { Service(); });
-      connect(write_, &QSocketNotifier::activated, this,
-              [this] { Service(); });
+      connect(write_, &QSocketNotifier::activated, this, [this] { Service(); });
     }
     write_->setEnabled(mosquitto_want_write(mosq_));
   }
@@ -197,7 +196,18 @@ class PublisherWorker : public QObject {
 
   static std::string Reason(int rc, int error) {
     if (rc == MOSQ_ERR_ERRNO && error != 0) return std::strerror(error);
-    return mosquitto_strerror(rc);
+    std::string reason = mosquitto_strerror(rc);
+    // The handshake ran on this thread: its error is in this thread's queue.
+    if (rc == MOSQ_ERR_TLS) {
+      const unsigned long tls = ERR_get_error();
+      if (tls != 0) {
+        char text[256];
+        ERR_error_string_n(tls, text, sizeof text);
+        reason += std::string(" (") + text + ")";
+      }
+      ERR_clear_error();
+    }
+    return reason;
   }
 
   void Failed(const std::string& reason) {
@@ -460,15 +470,15 @@ std::vector<Problem> Publisher::Start() {
   worker_ = new PublisherWorker(*this);
   worker_->moveToThread(&thread_);
   thread_.start();
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->Begin(); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [w = worker_] { w->Begin(); }, Qt::QueuedConnection);
   return {};
 }
 
 void Publisher::Stop() {
   if (worker_ == nullptr) return;
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->Shutdown(); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [w = worker_] { w->Shutdown(); }, Qt::QueuedConnection);
   thread_.wait();
   delete worker_;
   worker_ = nullptr;
@@ -477,8 +487,8 @@ void Publisher::Stop() {
 void Publisher::Wake() {
   if (worker_ == nullptr || wakePosted_) return;
   wakePosted_ = true;
-  QMetaObject::invokeMethod(worker_, [w = worker_] { w->Woken(); },
-                            Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      worker_, [w = worker_] { w->Woken(); }, Qt::QueuedConnection);
 }
 
 void Publisher::SetLine(const LineStatus& line) {
@@ -510,8 +520,9 @@ void Publisher::SetDump(const Dump& dump) {
 
 void Publisher::Publish(const LogEvent& event) {
   std::lock_guard lock(mutex_);
-  const std::int64_t seq = nextSeq_++;
   if (queue_.size() >= options_.queueCapacity) {
+    // Its number stays unused, so the gap shows in the sequence too.
+    ++nextSeq_;
     ++leftOut_;
     ++status_.leftOut;
     return;
@@ -528,7 +539,7 @@ void Publisher::Publish(const LogEvent& event) {
     leftOut_ = 0;
     status_.leftOut = 0;
   }
-  queue_.push_back({seq, event, {}});
+  queue_.push_back({nextSeq_++, event, {}});
   Wake();
 }
 

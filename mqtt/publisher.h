@@ -14,8 +14,8 @@
 
 #include <QObject>
 #include <QThread>
-#include <chrono>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -34,7 +34,7 @@ struct PublisherOptions {
   std::chrono::milliseconds firstRetry{1000};  // doubles after each failure
   std::chrono::milliseconds lastRetry{30'000};
   std::chrono::milliseconds connectTimeout{10'000};  // TCP, TLS and CONNACK
-  std::chrono::milliseconds stopTimeout{3000};  // for the last events
+  std::chrono::milliseconds stopTimeout{3000};       // for the last events
   int keepAliveSeconds = 30;
 };
 
@@ -90,7 +90,7 @@ class Publisher : public QObject {
   mutable std::mutex mutex_;
   std::deque<Pending> queue_;
   std::int64_t nextSeq_ = 1;
-  std::int64_t leftOut_ = 0;    // in the current episode
+  std::int64_t leftOut_ = 0;     // in the current episode
   std::int64_t toAnnounce_ = 0;  // of episodes that ended, once sent
   bool linePending_ = true, dumpPending_ = false;
   LineStatus line_;

@@ -25,6 +25,7 @@
 #include "mqtt/broker_status.h"
 #include "mqtt/mqtt_config.h"
 #include "mqtt/station_events.h"
+#include "mqtt/station_sink.h"
 
 namespace mqtt {
 
@@ -40,7 +41,7 @@ struct PublisherOptions {
 
 class PublisherWorker;
 
-class Publisher : public QObject {
+class Publisher : public QObject, public StationSink {
   Q_OBJECT
 
  public:
@@ -55,11 +56,11 @@ class Publisher : public QObject {
   // stopTimeout to reach the broker. Blocks for at most about that long.
   void Stop();
 
-  void SetLine(const LineStatus& line);
+  void SetLine(const LineStatus& line) override;
   // Published when the state, the name or the time differs from the last.
-  void SetInput(const InputStatus& input);
-  void SetDump(const Dump& dump);
-  void Publish(const LogEvent& event);
+  void SetInput(const InputStatus& input) override;
+  void SetDump(const Dump& dump) override;
+  void Publish(const LogEvent& event) override;
 
   BrokerStatus Status() const;
   const Config& config() const { return config_; }

@@ -216,7 +216,7 @@ TEST(BrokerAwayTest, ABrokerThatNeverAnswersNeverHoldsUpTheStation) {
   EXPECT_EQ(publisher.Status().leftOut, 49'000);
   // It gives up on the silent broker and keeps trying.
   ASSERT_TRUE(status.WaitFor(BrokerStatus::kAway));
-  const BrokerStatus away = status.last();
+  const BrokerStatus away = status.lastIn(BrokerStatus::kAway);
   EXPECT_THAT(away.reason, HasSubstr("does not answer"));
   EXPECT_THAT(mqtt::StatusText(i18n::lgEnglish, away),
               HasSubstr("unreachable"));
@@ -332,7 +332,7 @@ TEST(BrokerAwayTest, TlsReachesABrokerItsAuthoritySignedAndNoOther) {
   refused.Publish(ChangeEvent(4, 1, "never"));
   ASSERT_TRUE(refusedStatus.WaitFor(BrokerStatus::kAway));
   EXPECT_FALSE(refusedStatus.WaitFor(BrokerStatus::kConnected, 300));
-  EXPECT_THAT(refusedStatus.last().reason,
+  EXPECT_THAT(refusedStatus.lastIn(BrokerStatus::kAway).reason,
               HasSubstr("certificate verify failed"));
   EXPECT_EQ(refused.Status().queued, 1);
 }

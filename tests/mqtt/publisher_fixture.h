@@ -20,7 +20,7 @@
 // Every status the publisher reported, from its own thread.
 class StatusLog {
  public:
-  explicit StatusLog(mqtt::Publisher& publisher) {
+  explicit StatusLog(mqtt::Publisher& publisher) : publisher_(publisher) {
     QObject::connect(
         &publisher, &mqtt::Publisher::statusChanged, &publisher,
         [this](const mqtt::BrokerStatus& s) {
@@ -30,6 +30,11 @@ class StatusLog {
         },
         Qt::DirectConnection);
   }
+  // The publisher reports from its thread until it stops.
+  ~StatusLog() { publisher_.Stop(); }
+  StatusLog(const StatusLog&) = delete;
+  StatusLog& operator=(const StatusLog&) = delete;
+
   // Until a status in `state` has been reported (at any time so far).
   bool WaitFor(mqtt::BrokerStatus::State state, int ms = 20000,
                std::size_t after = 0) {
@@ -48,12 +53,20 @@ class StatusLog {
     std::lock_guard lock(mutex_);
     return seen_.empty() ? mqtt::BrokerStatus{} : seen_.back();
   }
+  // The latest status reported in `state`.
+  mqtt::BrokerStatus lastIn(mqtt::BrokerStatus::State state) const {
+    std::lock_guard lock(mutex_);
+    for (auto s = seen_.rbegin(); s != seen_.rend(); ++s)
+      if (s->state == state) return *s;
+    return {};
+  }
   std::vector<mqtt::BrokerStatus> all() const {
     std::lock_guard lock(mutex_);
     return seen_;
   }
 
  private:
+  mqtt::Publisher& publisher_;
   mutable std::mutex mutex_;
   std::condition_variable changed_;
   std::vector<mqtt::BrokerStatus> seen_;

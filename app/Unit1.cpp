@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "app/error_display.h"
+#include "app/program_icon.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
@@ -92,6 +93,7 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
     : QWidget(parent), options_(std::move(options)), decoder_(*this) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Relay Monitor"));
+  setWindowIcon(ProgramIcon());
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);

@@ -10,8 +10,12 @@ void TForm1::SaveLog() {
   // The name's date and time come from one reading of the clock.
   const ClockText now = options_.clock();
   try {
+    // The journal learns of the save before its file takes its name, so
+    // that a kill at any instant leaves each line in exactly one file.
+    const logstore::CommitMark mark =
+        journal_ ? journal_->MarkForSave() : logstore::CommitMark();
     logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
-                          Memo1->Lines());
+                          Memo1->Lines(), mark);
   } catch (...) {
     if (journal_) journal_->SaveFailed();  // the lines stay there, on disk
     throw;

@@ -14,18 +14,25 @@ void RecoverEarlierRuns(const std::filesystem::path& journalFolder,
                         const ErrorDisplay& showError) {
   std::string recovered;
   std::string failed;
+  const auto tell = [&recovered](const i18n::Text& format, std::size_t lines,
+                                 const std::filesystem::path& path) {
+    if (!recovered.empty()) recovered += ".\n";
+    const std::u8string file = path.u8string();
+    recovered += i18n::FormatText(
+        format, {std::to_string(lines), std::string(file.begin(), file.end())});
+  };
   for (const logstore::RecoveredJournal& r : logstore::RecoverJournals(
            journalFolder, logDirectory, now.date, now.moment)) {
+    if (!r.finished.empty()) {
+      tell(i18n::FinishedSaveFormat[language], r.finishedLines, r.finished);
+    }
+    if (!r.file.empty()) {
+      tell(i18n::RecoveredLinesFormat[language], r.lines, r.file);
+    }
     if (!r.error.empty()) {
       if (!failed.empty()) failed += ".\n";
       failed +=
           i18n::FormatText(i18n::RecoveryFailedFormat[language], {r.error});
-    } else if (!r.file.empty()) {
-      if (!recovered.empty()) recovered += ".\n";
-      const std::u8string file = r.file.u8string();
-      recovered += i18n::FormatText(
-          i18n::RecoveredLinesFormat[language],
-          {std::to_string(r.lines), std::string(file.begin(), file.end())});
     }
   }
   // Each box only after every journal is done with.

@@ -7,6 +7,7 @@
 #include "app/error_display.h"
 #include "app/journal_folder.h"
 #include "app/journal_start.h"
+#include "app/program_icon.h"
 #include "app/unattended_close.h"
 #include "station/closing_signals.h"
 
@@ -45,6 +46,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   NameTheProgram();
+  // Every window's and the tray's, where a window sets none of its own.
+  QApplication::setWindowIcon(ProgramIcon());
   // The desktop finds the window's icon through the desktop entry's name.
   QGuiApplication::setDesktopFileName(QStringLiteral("relay-monitor"));
 

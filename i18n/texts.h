@@ -273,6 +273,15 @@ inline constexpr PerLanguage<Text> RecoveredLinesFormat = {
     "файл %s",
     "An earlier run ended without saving; its lines (%s) were written to %s",
 };
+// At start, for a save that the end of an earlier run interrupted once its
+// file was complete: the number of its lines, then the file's name now.
+inline constexpr PerLanguage<Text> FinishedSaveFormat = {
+    "Iepriekšējā darba beigas pārtrauca saglabāšanu; tās rindas (%s) ir "
+    "failā %s",
+    "Завершение предыдущей работы прервало сохранение; его строки (%s) "
+    "находятся в файле %s",
+    "The end of an earlier run interrupted a save; its lines (%s) are in %s",
+};
 // The same when the file could not be written; %s is the reason.
 inline constexpr PerLanguage<Text> RecoveryFailedFormat = {
     "Iepriekšējais darbs beidzās bez saglabāšanas, bet tā rindas neizdevās "

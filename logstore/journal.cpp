@@ -66,6 +66,7 @@ void Journal::Open() {
   }
   SyncFolder(folder_);
   written_ = 0;
+  checksum_ = kChecksumStart;
   working_ = true;
   failed_ = false;
 }
@@ -114,6 +115,7 @@ void Journal::Write() {
   Try([this] {
     file_.Write(gathered_.data(), gathered_.size());
     written_ += gathered_.size();
+    checksum_ = Checksum(gathered_, checksum_);
     gathered_.clear();
     unsynced_ = true;
   });
@@ -134,6 +136,16 @@ void Journal::Sync(Clock::time_point now) {
   });
 }
 
+CommitMark Journal::MarkForSave() {
+  Write();
+  if (!working_ || finished_) return {};
+  // The mark claims bytes of the journal: they must be on disk before it.
+  if (unsynced_) Sync();
+  if (!working_) return {};
+  return CommitMark(MarkPathOf(path_), written_, checksum_,
+                    [this](const std::exception& e) { Fail(e); });
+}
+
 void Journal::Saved() {
   gathered_.clear();
   if (finished_) return;
@@ -143,9 +155,13 @@ void Journal::Saved() {
       return;
     }
     // A journal that has failed (a full disk) is emptied and written on.
+    // Emptied on disk before the mark goes: a start in between finds the
+    // mark with nothing left to recover.
     file_.Truncate();
     file_.SyncData();
     written_ = 0;
+    checksum_ = kChecksumStart;
+    RemoveMark(MarkPathOf(path_));
     unsynced_ = false;
     lastSync_ = Clock::now();
     working_ = true;

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "logstore/background_sync.h"
+#include "logstore/commit_mark.h"
 #include "logstore/journal_file.h"
 
 namespace logstore {
@@ -63,8 +64,15 @@ class Journal {
   // Syncs the sync thread has completed.
   std::uint64_t BackgroundSyncs() const { return background_.Done(); }
 
-  // A save has written every line: the journal starts again from empty; a
-  // journal that had failed is tried again.
+  // A save of every line so far begins: what was gathered is written and
+  // synced, and the returned mark (for SaveLogFile) records the save before
+  // its file takes its name. Empty when the journal is not working; a mark
+  // that cannot be recorded stops the journal as any failure does, and the
+  // save goes on.
+  CommitMark MarkForSave();
+  // A save has written every line: the journal starts again from empty, and
+  // only then is the save's mark removed; a journal that had failed is
+  // tried again.
   void Saved();
   // A save failed: what was gathered goes to disk, for the next start.
   void SaveFailed();
@@ -88,6 +96,7 @@ class Journal {
   JournalFile file_;
   std::string gathered_;
   std::uint64_t written_ = 0;  // bytes in the file since its last restart
+  std::uint64_t checksum_ = kChecksumStart;  // of those bytes
   bool working_ = false;
   bool failed_ = false;
   bool unsynced_ = false;

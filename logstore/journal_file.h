@@ -61,6 +61,18 @@ void SyncFolder(const std::filesystem::path& folder);
 // is replaced); throws EInOutError.
 void RenameFile(const std::filesystem::path& from,
                 const std::filesystem::path& to);
+// Gives `from` the name `to` unless a file has that name: never replaces
+// one. False when `to` is taken; throws EInOutError on any other failure.
+bool TakeName(const std::filesystem::path& from,
+              const std::filesystem::path& to);
+// Gives `from` the name `to` in one step, replacing a file of that name
+// (our own records only, never a log file); throws EInOutError.
+void ReplaceName(const std::filesystem::path& from,
+                 const std::filesystem::path& to);
+// Removes a file; false when there was none. Throws EInOutError.
+bool RemoveFile(const std::filesystem::path& path);
+// Creates one folder level; false when it was there. Throws EInOutError.
+bool CreateFolder(const std::filesystem::path& path);
 // The running process's number, for names that must differ between
 // monitors.
 unsigned long ProcessId();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "ioerror/io_error.h"
+#include "logstore/file_calls.h"
 #include "logstore/journal_file.h"
 
 namespace logstore {
@@ -42,6 +43,7 @@ JournalFile::~JournalFile() {
 }
 
 bool JournalFile::CreateNew(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kCreate);
   const int fd = OpenRetrying(path, O_RDWR | O_CREAT | O_EXCL);
   if (fd < 0) {
     if (errno == EEXIST) return false;
@@ -52,6 +54,7 @@ bool JournalFile::CreateNew(const std::filesystem::path& path) {
 }
 
 void JournalFile::OpenExisting(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kOpen);
   // O_NOFOLLOW: a link of that name is nobody's journal.
   const int fd = OpenRetrying(path, O_RDWR | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) throw ioerror::IoError(errno);
@@ -64,6 +67,7 @@ void JournalFile::OpenExisting(const std::filesystem::path& path) {
 }
 
 bool JournalFile::TryLock() {
+  BeforeFileCall(FileCall::kLock);
   // flock: the lock belongs to this open file, and ends with it or with the
   // process, however the process ends.
   int result;
@@ -84,6 +88,7 @@ bool JournalFile::IsAt(const std::filesystem::path& path) const {
 }
 
 void JournalFile::Write(const char* data, std::size_t size) {
+  BeforeFileCall(FileCall::kWrite);
   while (size > 0) {
     const ssize_t written = ::write(Fd(handle_), data, size);
     if (written < 0) {
@@ -97,6 +102,7 @@ void JournalFile::Write(const char* data, std::size_t size) {
 
 std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
                                 std::size_t size) {
+  BeforeFileCall(FileCall::kRead);
   for (;;) {
     const ssize_t got =
         ::pread(Fd(handle_), data, size, static_cast<off_t>(offset));
@@ -106,25 +112,30 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
 }
 
 std::uint64_t JournalFile::Size() const {
+  BeforeFileCall(FileCall::kSize);
   struct stat st {};
   if (::fstat(Fd(handle_), &st) != 0) throw ioerror::IoError(errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void JournalFile::Truncate() {
+  BeforeFileCall(FileCall::kTruncate);
   if (::ftruncate(Fd(handle_), 0) != 0) throw ioerror::IoError(errno);
   if (::lseek(Fd(handle_), 0, SEEK_SET) < 0) throw ioerror::IoError(errno);
 }
 
 void JournalFile::SyncData() {
+  BeforeFileCall(FileCall::kSync);
   if (::fdatasync(Fd(handle_)) != 0) throw ioerror::IoError(errno);
 }
 
 void JournalFile::Sync() {
+  BeforeFileCall(FileCall::kSync);
   if (::fsync(Fd(handle_)) != 0) throw ioerror::IoError(errno);
 }
 
 void JournalFile::Close() {
+  BeforeFileCall(FileCall::kClose);
   // The descriptor is released even when close() fails; EINTR only means
   // the close was interrupted.
   const int fd = Fd(std::exchange(handle_, -1));
@@ -132,6 +143,7 @@ void JournalFile::Close() {
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
+  BeforeFileCall(FileCall::kSyncFolder);
   const int fd = OpenRetrying(folder, O_RDONLY | O_DIRECTORY);
   if (fd < 0) throw ioerror::IoError(errno);
   const int result = ::fsync(fd);
@@ -144,7 +156,52 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 void RenameFile(const std::filesystem::path& from,
                 const std::filesystem::path& to) {
+  BeforeFileCall(FileCall::kRename);
   if (std::rename(from.c_str(), to.c_str()) != 0) throw ioerror::IoError(errno);
+}
+
+bool TakeName(const std::filesystem::path& from,
+              const std::filesystem::path& to) {
+  BeforeFileCall(FileCall::kRename);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(),
+                  RENAME_NOREPLACE) == 0) {
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+    throw ioerror::IoError(errno);
+  }
+  // A file system without the no-replace rename (NFS, some FUSE): a second
+  // name, then the first one goes. A kill between the two leaves the file
+  // under both; the next start sees two links and removes the temporary one.
+  BeforeFileCall(FileCall::kLink);
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    throw ioerror::IoError(errno);
+  }
+  BeforeFileCall(FileCall::kRemove);
+  if (::unlink(from.c_str()) != 0) throw ioerror::IoError(errno);
+  return true;
+}
+
+void ReplaceName(const std::filesystem::path& from,
+                 const std::filesystem::path& to) {
+  BeforeFileCall(FileCall::kRename);
+  if (::rename(from.c_str(), to.c_str()) != 0) throw ioerror::IoError(errno);
+}
+
+bool RemoveFile(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kRemove);
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno == ENOENT) return false;
+  throw ioerror::IoError(errno);
+}
+
+bool CreateFolder(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kCreateFolder);
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  if (errno == EEXIST) return false;
+  throw ioerror::IoError(errno);
 }
 
 unsigned long ProcessId() { return static_cast<unsigned long>(::getpid()); }

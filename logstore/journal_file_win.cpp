@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ioerror/io_error.h"
+#include "logstore/file_calls.h"
 #include "logstore/journal_file.h"
 
 namespace logstore {
@@ -56,6 +57,7 @@ JournalFile::~JournalFile() {
 }
 
 bool JournalFile::CreateNew(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kCreate);
   const HANDLE h = Open(path, CREATE_NEW);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
@@ -69,6 +71,7 @@ bool JournalFile::CreateNew(const std::filesystem::path& path) {
 }
 
 void JournalFile::OpenExisting(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kOpen);
   const HANDLE h = Open(path, OPEN_EXISTING);
   if (h == INVALID_HANDLE_VALUE) throw LastError();
   handle_ = reinterpret_cast<std::intptr_t>(h);
@@ -80,6 +83,7 @@ void JournalFile::OpenExisting(const std::filesystem::path& path) {
 }
 
 bool JournalFile::TryLock() {
+  BeforeFileCall(FileCall::kLock);
   // The lock covers every byte the file can have; Windows ends it with the
   // handle or the process.
   OVERLAPPED at{};
@@ -104,6 +108,7 @@ bool JournalFile::IsAt(const std::filesystem::path& path) const {
 }
 
 void JournalFile::Write(const char* data, std::size_t size) {
+  BeforeFileCall(FileCall::kWrite);
   while (size > 0) {
     const DWORD chunk =
         static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
@@ -118,6 +123,7 @@ void JournalFile::Write(const char* data, std::size_t size) {
 
 std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
                                 std::size_t size) {
+  BeforeFileCall(FileCall::kRead);
   OVERLAPPED at{};
   at.Offset = static_cast<DWORD>(offset);
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
@@ -132,12 +138,14 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
 }
 
 std::uint64_t JournalFile::Size() const {
+  BeforeFileCall(FileCall::kSize);
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(H(handle_), &size)) throw LastError();
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void JournalFile::Truncate() {
+  BeforeFileCall(FileCall::kTruncate);
   LARGE_INTEGER zero{};
   if (!SetFilePointerEx(H(handle_), zero, nullptr, FILE_BEGIN) ||
       !SetEndOfFile(H(handle_))) {
@@ -146,17 +154,20 @@ void JournalFile::Truncate() {
 }
 
 void JournalFile::SyncData() {
+  BeforeFileCall(FileCall::kSync);
   if (!FlushFileBuffers(H(handle_))) throw LastError();
 }
 
 void JournalFile::Sync() { SyncData(); }
 
 void JournalFile::Close() {
+  BeforeFileCall(FileCall::kClose);
   const HANDLE h = H(std::exchange(handle_, -1));
   if (!CloseHandle(h)) throw LastError();
 }
 
 void SyncFolder(const std::filesystem::path& folder) {
+  BeforeFileCall(FileCall::kSyncFolder);
   // NTFS writes a folder's entries with its own log; flushing the folder
   // handle, where the system allows it, asks for that log on disk.
   const HANDLE h =
@@ -179,9 +190,49 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 void RenameFile(const std::filesystem::path& from,
                 const std::filesystem::path& to) {
+  BeforeFileCall(FileCall::kRename);
   if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
     throw LastError();
   }
+}
+
+bool TakeName(const std::filesystem::path& from,
+              const std::filesystem::path& to) {
+  BeforeFileCall(FileCall::kRename);
+  // Without MOVEFILE_REPLACE_EXISTING the move fails when the name is taken.
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+    return false;
+  }
+  throw ioerror::IoError(static_cast<int>(error));
+}
+
+void ReplaceName(const std::filesystem::path& from,
+                 const std::filesystem::path& to) {
+  BeforeFileCall(FileCall::kRename);
+  if (!MoveFileExW(from.c_str(), to.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    throw LastError();
+  }
+}
+
+bool RemoveFile(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kRemove);
+  if (DeleteFileW(path.c_str())) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_FILE_NOT_FOUND) return false;
+  throw ioerror::IoError(static_cast<int>(error));
+}
+
+bool CreateFolder(const std::filesystem::path& path) {
+  BeforeFileCall(FileCall::kCreateFolder);
+  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+  const DWORD error = GetLastError();
+  if (error == ERROR_ALREADY_EXISTS) return false;
+  throw ioerror::IoError(static_cast<int>(error));
 }
 
 unsigned long ProcessId() { return GetCurrentProcessId(); }

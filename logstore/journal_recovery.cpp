@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <system_error>
 
 #include "ioerror/io_error.h"
+#include "logstore/atomic_save.h"
+#include "logstore/commit_mark.h"
 #include "logstore/journal.h"
 #include "logstore/journal_file.h"
 #include "logstore/save_log_file.h"
@@ -39,11 +42,13 @@ std::vector<Found> JournalsIn(const fs::path& folder) {
   return found;
 }
 
-// Reads `journal` piece by piece up to `end`, handing each piece to `take`.
+// Reads `journal` piece by piece from `from` up to `end`, handing each piece
+// to `take`.
 template <typename Take>
-void ReadUpTo(JournalFile& journal, std::uint64_t end, Take&& take) {
+void ReadUpTo(JournalFile& journal, std::uint64_t from, std::uint64_t end,
+              Take&& take) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kPiece);
-  for (std::uint64_t at = 0; at < end;) {
+  for (std::uint64_t at = from; at < end;) {
     const std::size_t want =
         static_cast<std::size_t>(std::min<std::uint64_t>(kPiece, end - at));
     const std::size_t got = journal.ReadAt(at, buffer.get(), want);
@@ -53,67 +58,150 @@ void ReadUpTo(JournalFile& journal, std::uint64_t end, Take&& take) {
   }
 }
 
-// A new file in the log folder, by the rules of a save: the name of the
-// clock reading, created exclusively, "-2", "-3", ... when taken.
-fs::path CreateLogFile(const fs::path& folder, std::string_view dateText,
-                       const std::tm& moment, JournalFile& file) {
-  std::error_code ignored;
-  if (!fs::is_directory(folder, ignored)) fs::create_directory(folder, ignored);
-  for (int copy = 1;; ++copy) {
-    const std::string name = LogFileName(dateText, moment, copy);
-    fs::path path = folder / std::u8string(name.begin(), name.end());
-    if (file.CreateNew(path)) return path;
+// A save's file that its mark says is complete under its temporary name
+// takes its name now; one already named under both (a kill between the two
+// steps of a link) loses the temporary one.
+std::filesystem::path Finish(const MarkRecord& mark) {
+  std::error_code missing;
+  const auto status = fs::symlink_status(mark.temporary, missing);
+  if (!fs::is_regular_file(status)) return {};
+  const fs::path folder = mark.temporary.parent_path();
+  if (fs::hard_link_count(mark.temporary, missing) > 1) {
+    RemoveFile(mark.temporary);
+    SyncFolder(folder);
+    return {};
   }
+  fs::path path = TakeFreeName(mark.temporary, folder, mark.name);
+  SyncFolder(folder);
+  return path;
 }
 
 void RecoverOne(JournalFile& journal, RecoveredJournal& result,
                 const fs::path& logDirectory, std::string_view dateText,
                 const std::tm& moment) {
-  WholeLines whole;
-  ReadUpTo(journal, journal.Size(),
+  const fs::path markPath = MarkPathOf(result.journal);
+  const std::optional<MarkRecord> mark = ReadMark(markPath);
+  WholeLines whole(mark ? mark->covers : 0);
+  ReadUpTo(journal, 0, journal.Size(),
            [&whole](std::string_view piece) { whole.Feed(piece); });
-  result.lines = whole.Lines();
-  if (result.lines > 0) {
+  // A mark counts for the journal it was recorded for: one emptied and
+  // written anew since does not hold those bytes.
+  std::uint64_t skip = 0;
+  std::size_t linesSaved = 0;
+  if (mark && whole.ReachedProbe() && whole.ProbeChecksum() == mark->checksum) {
+    result.finished = Finish(*mark);
+    skip = mark->covers;
+    linesSaved = whole.LinesToProbe();
+    if (!result.finished.empty()) result.finishedLines = linesSaved;
+  }
+  result.lines = whole.Lines() - std::min(linesSaved, whole.Lines());
+  if (skip < whole.Bytes()) {
     std::error_code ignored;
     fs::path folder = fs::absolute(logDirectory, ignored);
     if (folder.empty()) folder = logDirectory;
-    JournalFile out;
-    const fs::path written = CreateLogFile(folder, dateText, moment, out);
-    try {
-      ReadUpTo(journal, whole.Bytes(), [&out](std::string_view piece) {
-        out.Write(piece.data(), piece.size());
-      });
-      out.Sync();
-      out.Close();
-      SyncFolder(folder);
-    } catch (...) {
-      // The journal still holds every line; a part of them in the log
-      // folder would only come back twice.
-      out = JournalFile();
-      fs::remove(written, ignored);
-      throw;
+    if (!fs::is_directory(folder, ignored)) {
+      try {
+        CreateFolder(folder);
+      } catch (const std::exception&) {
+        // Shows as the failure to create the file.
+      }
     }
-    result.file = written;
+    result.file = WriteLogFile(
+        folder, LogFileName(dateText, moment),
+        [&journal, skip, end = whole.Bytes()](NewFile& out) {
+          ReadUpTo(journal, skip, end, [&out](std::string_view piece) {
+            out.Write(piece.data(), piece.size());
+          });
+        },
+        CommitMark(markPath, whole.Bytes(), whole.Checksum()));
   }
-  std::error_code ignored;
-  fs::remove(result.journal, ignored);
+  // The journal goes first: a start between the two finds a mark without a
+  // journal, which it removes.
+  RemoveFile(result.journal);
+  SyncFolder(result.journal.parent_path());
+  fs::path draft = markPath;
+  draft += ".new";
+  RemoveFile(draft);
+  RemoveMark(markPath);
+}
+
+// What killed saves and recoveries left behind: marks (and their drafts)
+// whose journal is gone, and in the log folder the temporary files that no
+// mark names and no running save holds.
+void RemoveLeftovers(const fs::path& journalFolder,
+                     const fs::path& logDirectory) {
+  std::set<fs::path> named;
+  std::error_code error;
+  bool removed = false;
+  for (fs::directory_iterator it(journalFolder, error), end;
+       !error && it != end; it.increment(error)) {
+    const fs::path& path = it->path();
+    const std::string name = path.filename().string();
+    const bool draft = IsMarkDraftName(name);
+    if (!draft && !IsMarkName(name)) continue;
+    fs::path journal = draft ? path.parent_path() / path.stem() : path;
+    journal.replace_extension(".log");
+    try {
+      std::error_code missing;
+      if (!fs::exists(fs::symlink_status(journal, missing))) {
+        removed = RemoveFile(path) || removed;
+      } else if (!draft) {
+        if (const auto mark = ReadMark(path)) {
+          named.insert(mark->temporary.filename());
+        }
+      }
+    } catch (const std::exception&) {
+      // Tried again at the next start.
+    }
+  }
   try {
-    SyncFolder(result.journal.parent_path());
+    if (removed) SyncFolder(journalFolder);
   } catch (const std::exception&) {
-    // The lines are on disk in the log folder either way.
+  }
+  removed = false;
+  for (fs::directory_iterator it(logDirectory, error), end; !error && it != end;
+       it.increment(error)) {
+    const fs::path& path = it->path();
+    if (!IsSaveTemporaryName(path.filename().string()) ||
+        named.contains(path.filename())) {
+      continue;
+    }
+    try {
+      JournalFile file;
+      file.OpenExisting(path);
+      if (!file.TryLock()) continue;  // a save of a running monitor
+      file.Close();
+      removed = RemoveFile(path) || removed;
+    } catch (const std::exception&) {
+    }
+  }
+  try {
+    if (removed) SyncFolder(logDirectory);
+  } catch (const std::exception&) {
   }
 }
 
 }  // namespace
 
+WholeLines::WholeLines(std::uint64_t probe)
+    : probe_(probe), reachedProbe_(probe == 0) {}
+
 void WholeLines::Feed(std::string_view piece) {
   for (std::size_t i = 0; i < piece.size(); ++i) {
     const char c = piece[i];
+    checksum_ = (checksum_ ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    const std::uint64_t at = seen_ + i + 1;
     if (c == '\n' && afterCr_) {
       ++lines_;
-      end_ = seen_ + i + 1;
+      end_ = at;
+      endChecksum_ = checksum_;
     }
     afterCr_ = c == '\r';
+    if (at == probe_) {
+      reachedProbe_ = true;
+      probeChecksum_ = checksum_;
+      linesToProbe_ = lines_;
+    }
   }
   seen_ += piece.size();
 }
@@ -134,11 +222,13 @@ std::vector<RecoveredJournal> RecoverJournals(const fs::path& journalFolder,
       if (!journal.TryLock() || !journal.IsAt(found.path)) continue;
       RecoverOne(journal, result, logDirectory, dateText, moment);
     } catch (const std::exception& e) {
-      result.file.clear();
+      // A file written before the failure stays: the mark it recorded
+      // keeps its lines from coming back.
       result.error = e.what();
     }
     results.push_back(std::move(result));
   }
+  RemoveLeftovers(journalFolder, logDirectory);
   return results;
 }
 

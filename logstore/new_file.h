@@ -20,6 +20,10 @@ class NewFile {
   // Throws EInOutError for any other failure.
   bool Create(const std::filesystem::path& path);
 
+  // Takes the file's exclusive lock without waiting (false when another
+  // open file holds it): a starting monitor leaves a locked file alone.
+  bool Lock();
+
   // Writes all of `data`; throws EInOutError.
   void Write(const char* data, std::size_t size);
 
@@ -29,6 +33,7 @@ class NewFile {
 
   // Closes the file; throws EInOutError when the system reports a failure.
   void Close();
+  bool IsOpen() const { return handle_ != -1; }
 
  private:
   // A descriptor on POSIX, a HANDLE on Windows; -1 is "none" for both.

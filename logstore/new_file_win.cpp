@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "ioerror/io_error.h"
+#include "logstore/file_calls.h"
 #include "logstore/new_file.h"
 
 namespace logstore {
@@ -18,10 +19,13 @@ NewFile::~NewFile() {
 }
 
 bool NewFile::Create(const std::filesystem::path& path) {
-  // Others may read the file while it is written, not write it.
-  const HANDLE handle =
-      CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  BeforeFileCall(FileCall::kCreate);
+  // Others may read the file while it is written, not write it; the share
+  // of deletion lets the file take its final name while it is open, and
+  // keeps a starting monitor from opening it for writing to remove it.
+  const HANDLE handle = CreateFileW(
+      path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+      CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle != INVALID_HANDLE_VALUE) {
     handle_ = reinterpret_cast<std::intptr_t>(handle);
     return true;
@@ -33,7 +37,14 @@ bool NewFile::Create(const std::filesystem::path& path) {
   throw ioerror::IoError(static_cast<int>(error));
 }
 
+bool NewFile::Lock() {
+  BeforeFileCall(FileCall::kLock);
+  // The share mode of Create() already keeps other writers out.
+  return true;
+}
+
 void NewFile::Write(const char* data, std::size_t size) {
+  BeforeFileCall(FileCall::kWrite);
   while (size > 0) {
     const DWORD chunk =
         static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
@@ -47,12 +58,14 @@ void NewFile::Write(const char* data, std::size_t size) {
 }
 
 void NewFile::Sync() {
+  BeforeFileCall(FileCall::kSync);
   if (!FlushFileBuffers(AsHandle(handle_))) {
     throw ioerror::IoError(static_cast<int>(GetLastError()));
   }
 }
 
 void NewFile::Close() {
+  BeforeFileCall(FileCall::kClose);
   const HANDLE handle = AsHandle(std::exchange(
       handle_, reinterpret_cast<std::intptr_t>(INVALID_HANDLE_VALUE)));
   if (!CloseHandle(handle))

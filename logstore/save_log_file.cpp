@@ -5,6 +5,7 @@
 #include <memory>
 #include <system_error>
 
+#include "logstore/atomic_save.h"
 #include "logstore/journal_file.h"
 #include "logstore/new_file.h"
 
@@ -76,21 +77,16 @@ std::string LogFileName(std::string_view dateText, const std::tm& moment,
     name += FileNameCanHold(static_cast<unsigned char>(c)) ? c : '-';
   }
   char time[32];
-  std::snprintf(time, sizeof time, ".%02d.%02d.%02d", moment.tm_hour,
+  std::snprintf(time, sizeof time, ".%02d.%02d.%02d.txt", moment.tm_hour,
                 moment.tm_min, moment.tm_sec);
   name += time;
-  if (copy > 1) {
-    name += '-';
-    name += std::to_string(copy);
-  }
-  name += ".txt";
-  return name;
+  return CopyName(name, copy);
 }
 
 std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
                                   std::string_view dateText,
-                                  const std::tm& moment,
-                                  const LogLines& lines) {
+                                  const std::tm& moment, const LogLines& lines,
+                                  const CommitMark& mark) {
   // The file goes into the folder as given, whatever the current directory
   // was or becomes below.
   std::error_code ignored;
@@ -104,25 +100,21 @@ std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
   // the failure to create the file.
   std::error_code notEntered;
   std::filesystem::current_path(folder, notEntered);
-  if (notEntered) std::filesystem::create_directory(folder, ignored);
-
-  NewFile file;
-  std::filesystem::path path;
-  for (int copy = 1;; ++copy) {
-    const std::string name = LogFileName(dateText, moment, copy);
-    // The name is UTF-8 on every platform.
-    path = folder / std::u8string(name.begin(), name.end());
-    if (file.Create(path)) break;
+  if (notEntered) {
+    try {
+      CreateFolder(folder);
+    } catch (const std::exception&) {
+    }
   }
 
-  BufferedWriter out(file);
-  lines.ForEachLine([&out](std::string_view line) { out.PutLine(line); });
-  out.Flush();
-  // The save counts once the data and the folder's new entry are on disk.
-  file.Sync();
-  file.Close();
-  SyncFolder(folder);
-  return path;
+  return WriteLogFile(
+      folder, LogFileName(dateText, moment),
+      [&lines](NewFile& file) {
+        BufferedWriter out(file);
+        lines.ForEachLine([&out](std::string_view line) { out.PutLine(line); });
+        out.Flush();
+      },
+      mark);
 }
 
 }  // namespace logstore

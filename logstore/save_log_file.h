@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "ioerror/io_error.h"
+#include "logstore/commit_mark.h"
 #include "logstore/log_lines.h"
 
 namespace logstore {
@@ -22,12 +23,15 @@ std::string LogFileName(std::string_view dateText, const std::tm& moment,
 
 // Makes `logDirectory` the current directory (creating it when missing),
 // then writes every line of `lines`, each ended by CR LF, to a new file in
-// `logDirectory` named after the clock reading. Never replaces an existing
-// file. Returns once the file's data and its entry in the folder are on
-// disk, with the path written; throws ioerror::EInOutError (a failed sync
-// too).
+// `logDirectory` named after the clock reading, by the steps of
+// atomic_save.h: the file appears complete under its name or not at all,
+// and never replaces an existing file. `mark` (Journal::MarkForSave) tells
+// the journal of the save before the file takes its name. Returns once the
+// file's data and its name are on disk, with the path written; throws
+// ioerror::EInOutError (a failed sync too) and leaves no file then.
 std::filesystem::path SaveLogFile(const std::filesystem::path& logDirectory,
                                   std::string_view dateText,
-                                  const std::tm& moment, const LogLines& lines);
+                                  const std::tm& moment, const LogLines& lines,
+                                  const CommitMark& mark = {});
 
 }  // namespace logstore

@@ -43,6 +43,12 @@ void LogJournal::Sync() {
   TellFailure();
 }
 
+logstore::CommitMark LogJournal::MarkForSave() {
+  logstore::CommitMark mark = journal_.MarkForSave();
+  TellFailure();
+  return mark;
+}
+
 void LogJournal::Saved() {
   sync_.stop();
   journal_.Saved();

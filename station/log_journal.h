@@ -30,6 +30,8 @@ class LogJournal : public QObject {
   // lines of every chunk since the view's last refresh), and a sync when
   // one is due.
   void LinesShowing();
+  // The mark a save records before its file takes its name.
+  logstore::CommitMark MarkForSave();
   void Saved();
   void SaveFailed();
   // Whether the unsaved lines would come back at the next start.

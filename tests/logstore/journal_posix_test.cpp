@@ -128,5 +128,32 @@ TEST_F(JournalTest, ALinkOfAJournalsNameIsLeftAlone) {
   EXPECT_FALSE(fs::exists(logs_));
 }
 
+// A file system without the no-replace rename takes the name with a second
+// link: a kill between the link and the removal leaves the file under both.
+TEST_F(JournalTest, ASaveFileUnderBothNamesLosesItsTemporaryOne) {
+  fs::create_directories(state_);
+  fs::create_directories(logs_);
+  const fs::path journal = state_ / "journal-7-0123456789abcdef.log";
+  const std::string saved = WithCrLf(kFirst);
+  WriteFile(journal, saved + WithCrLf(kSecond));
+  const fs::path temporary =
+      fs::absolute(logs_) / ".saving-7-0123456789abcdef.tmp";
+  WriteFile(temporary, saved);
+  fs::create_hard_link(temporary, logs_ / "21.01.2010.10.00.00.txt");
+  logstore::CommitMark(logstore::MarkPathOf(journal), saved.size(),
+                       logstore::Checksum(saved))
+      .Record(temporary, "21.01.2010.10.00.00.txt");
+  const auto results = Recover();
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_EQ(results[0].error, "");
+  EXPECT_TRUE(results[0].finished.empty());
+  EXPECT_EQ(FileNames(logs_),
+            (std::vector<std::string>{"21.01.2010.10.00.00.txt",
+                                      "21.01.2010.14.05.09.txt"}));
+  EXPECT_EQ(ReadFile(logs_ / "21.01.2010.10.00.00.txt"), saved);
+  EXPECT_EQ(ReadFile(logs_ / "21.01.2010.14.05.09.txt"), WithCrLf(kSecond));
+  EXPECT_TRUE(FileNames(state_).empty());
+}
+
 }  // namespace
 }  // namespace journal_test

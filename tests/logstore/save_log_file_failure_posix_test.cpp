@@ -63,18 +63,17 @@ TEST_F(SaveLogFileTest, OnlyOneFolderLevelIsCreated) {
   EXPECT_FALSE(fs::exists(temp_.path() / "missing"));
 }
 
-TEST_F(SaveLogFileTest, FullDiskIsDiskFullAndKeepsWhatReachedTheFile) {
+TEST_F(SaveLogFileTest, FullDiskIsDiskFullAndLeavesNoFileBehind) {
   SmallFilesystem disk;
   if (std::string why = disk.Mount(folder_, 64 * 1024); !why.empty()) {
     GTEST_SKIP() << why;
   }
   std::vector<std::string> lines(20000, "NDP2  aktīvs  21.01.2010 14:05:09");
   ExpectFailure([&] { Save(lines); }, "Disk full", ENOSPC);
-  const fs::path path = folder_ / "21.01.2010.14.05.09.txt";
-  ASSERT_TRUE(fs::exists(path));
-  const std::string bytes = ReadFile(path);
-  EXPECT_GT(bytes.size(), 0u);
-  EXPECT_EQ(bytes, WithCrLf(lines).substr(0, bytes.size()));
+  EXPECT_EQ(FileNames(folder_), std::vector<std::string>{});
+  // The room the torn file took is free again: a smaller save fits.
+  const std::vector<std::string> fewer(lines.begin(), lines.begin() + 100);
+  EXPECT_EQ(ReadFile(Save(fewer)), WithCrLf(fewer));
 }
 
 TEST_F(SaveLogFileTest, ReadOnlyDiskIsFileAccessDenied) {
@@ -123,8 +122,7 @@ TEST_F(SaveLogFileTest, OtherErrorIsIoErrorWithItsNumber) {
     ExpectFailure([&] { Save(lines); }, "I/O error " + std::to_string(EFBIG),
                   EFBIG);
   }
-  EXPECT_EQ(ReadFile(folder_ / "21.01.2010.14.05.09.txt"),
-            WithCrLf(lines).substr(0, 3000));
+  EXPECT_EQ(FileNames(folder_), std::vector<std::string>{});
 }
 
 }  // namespace

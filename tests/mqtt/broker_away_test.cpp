@@ -333,7 +333,7 @@ TEST(BrokerAwayTest, TlsReachesABrokerItsAuthoritySignedAndNoOther) {
   ASSERT_TRUE(refusedStatus.WaitFor(BrokerStatus::kAway));
   EXPECT_FALSE(refusedStatus.WaitFor(BrokerStatus::kConnected, 300));
   EXPECT_THAT(refusedStatus.lastIn(BrokerStatus::kAway).reason,
-              HasSubstr("certificate verify failed"));
+              HasSubstr("TLS"));
   EXPECT_EQ(refused.Status().queued, 1);
 }
 

@@ -13,7 +13,14 @@
 // Every byte of the file at `path`, unchanged; "" when it cannot be read.
 inline std::string ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  // Read in large pieces: byte by byte takes seconds for a few megabytes in
+  // a build without optimisation.
+  char piece[1 << 16];
+  while (in.read(piece, sizeof piece) || in.gcount() > 0) {
+    bytes.append(piece, static_cast<std::size_t>(in.gcount()));
+  }
+  return bytes;
 }
 
 inline void WriteFile(const std::filesystem::path& path,

@@ -62,6 +62,7 @@ class MosquittoSub {
   // Comes back with the same session id: what waited for it arrives.
   void Restart() {
     Stop();
+    partial_.clear();
     Start();
   }
 
@@ -115,7 +116,8 @@ class MosquittoSub {
     if (!options_.caFile.isEmpty())
       args << QStringLiteral("--cafile") << options_.caFile;
     args << options_.extra;
-    process_.setProcessChannelMode(QProcess::MergedChannels);
+    // Its errors apart, so that none can land inside a message's line.
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
     // Its debug lines are not flushed on their own: line-buffered output.
     process_.start(
         QStringLiteral("stdbuf"),
@@ -130,8 +132,13 @@ class MosquittoSub {
   }
 
   void Read() {
-    while (process_.canReadLine()) {
-      const QByteArray line = process_.readLine().chopped(1);
+    log_ += process_.readAllStandardError().toStdString();
+    while (process_.bytesAvailable() > 0) {
+      partial_ += process_.readLine();
+      // A line cut short when the client was stopped is not a message.
+      if (!partial_.endsWith('\n')) continue;
+      const QByteArray line = partial_.chopped(1);
+      partial_.clear();
       if (line.startsWith("MSG ")) {
         // MSG <retain> <topic> <hex>; a topic holds no blank here.
         const QList<QByteArray> parts = line.split(' ');
@@ -154,5 +161,6 @@ class MosquittoSub {
   QProcess process_;
   bool subscribed_ = false;
   std::vector<SubscribedMessage> messages_;
+  QByteArray partial_;
   std::string log_;
 };

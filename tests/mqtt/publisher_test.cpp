@@ -30,7 +30,16 @@ TEST(PublisherTest, ASubscriberFindsTheRetainedStatesAfterTheyWerePublished) {
   ASSERT_TRUE(publisher.Start().empty());
   ASSERT_TRUE(status.WaitFor(BrokerStatus::kConnected));
 
-  // A subscriber that comes later gets every state from the broker alone.
+  // Once the broker holds them (a first subscriber has them all), one that
+  // comes later gets every state from the broker alone.
+  {
+    MosquittoSub first(broker.port(), "relay-monitor/#");
+    ASSERT_TRUE(first.WaitFor([&] {
+      return first.On(kBase + "input/16").size() == 1 &&
+             first.On(kBase + "dump").size() == 1 &&
+             first.On(kBase + "line").size() == 1;
+    }));
+  }
   MosquittoSub late(broker.port(), "relay-monitor/#");
   ASSERT_TRUE(late.WaitFor([&] {
     return late.On(kBase + "input/16").size() == 1 &&

@@ -8,6 +8,7 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
+#include "app/states_display.h"
 #include "comm32/tcomm32.h"
 #include "logview/log_view.h"
 #include "station/qt_text.h"
@@ -22,6 +23,7 @@ void TForm1::LoseLine(const QString& reason) {
   Memo1->LinesAppended();
   Label1->setText(Prompt(Language()));
   Label1->adjustSize();
+  states_->LineLost();
   reconnectTimer_->start();
   // Last, so that a save that fails (and shows why) leaves the run waiting.
   if (loss.save) SaveLog();
@@ -46,6 +48,7 @@ void TForm1::RetryLine() {
   Memo1->LinesAppended();
   Label1->setText(Prompt(Language()));
   Label1->adjustSize();
+  states_->LineBack();
 }
 
 void TForm1::StartAtLaunch() { StartRun(true); }

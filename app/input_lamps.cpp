@@ -20,9 +20,10 @@ void InputLamp::SetState(int state, i18n::Language language) {
   // Called for every lamp at every report: nothing is built when nothing
   // changed.
   if (state == state_ && language == language_) return;
-  const QString tip = state < 0    ? Q(i18n::NoReportText[language])
-                      : state == 1 ? Q(i18n::StateWord[language].on)
-                                   : Q(i18n::StateWord[language].off);
+  const QString tip = state == kNoLine ? Q(i18n::LineLostText[language])
+                      : state < 0      ? Q(i18n::NoReportText[language])
+                      : state == 1     ? Q(i18n::StateWord[language].on)
+                                       : Q(i18n::StateWord[language].off);
   state_ = state;
   language_ = language;
   setToolTip(tip);
@@ -42,6 +43,14 @@ void InputLamp::paintEvent(QPaintEvent*) {
     p.setPen(QPen(timeline_palette::kOff, 2.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
+  } else if (state_ == kNoLine) {
+    // A crossed-out square: neither lamp shape, nor the dash.
+    const QRectF box = disc.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(timeline_palette::kLost, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(box);
+    p.drawLine(box.topLeft(), box.bottomRight());
+    p.drawLine(box.topRight(), box.bottomLeft());
   } else {
     p.setPen(QPen(timeline_palette::kNeutral, 2));
     const qreal y = disc.center().y();
@@ -60,8 +69,11 @@ InputLamps::InputLamps(QWidget* parent, int left,
 }
 
 void InputLamps::Show(std::optional<std::uint16_t> states,
-                      i18n::Language language) {
+                      i18n::Language language, bool lineLost) {
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    lamps_[i]->SetState(states ? (*states >> i) & 1 : -1, language);
+    lamps_[i]->SetState(lineLost ? InputLamp::kNoLine
+                        : states ? (*states >> i) & 1
+                                 : InputLamp::kNoReport,
+                        language);
   }
 }

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <chrono>
 
 #include "app/Unit1.h"
 #include "app/close_question.h"

@@ -15,9 +15,9 @@ InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
 
 QString InputLamp::TipText(int state, bool live, i18n::Language language) {
   const QString word = state == kNoLine ? Q(i18n::LineLostText[language])
-                       : state < 0        ? Q(i18n::NoReportText[language])
-                       : state == 1       ? Q(i18n::StateWord[language].on)
-                                          : Q(i18n::StateWord[language].off);
+                       : state < 0      ? Q(i18n::NoReportText[language])
+                       : state == 1     ? Q(i18n::StateWord[language].on)
+                                        : Q(i18n::StateWord[language].off);
   if (live) return word;
   return word + QStringLiteral(" (") + Q(i18n::PlantNoLineText[language]) +
          u')';

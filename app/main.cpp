@@ -7,6 +7,8 @@
 #include "app/error_display.h"
 #include "app/journal_folder.h"
 #include "app/journal_start.h"
+#include "app/plant_launch.h"
+#include "app/program_icon.h"
 #include "app/unattended_close.h"
 #include "station/closing_signals.h"
 
@@ -45,11 +47,18 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   NameTheProgram();
+  // Every window's and the tray's, where a window sets none of its own.
+  QApplication::setWindowIcon(ProgramIcon());
   // The desktop finds the window's icon through the desktop entry's name.
   QGuiApplication::setDesktopFileName(QStringLiteral("relay-monitor"));
 
   const CommandLine line(QCoreApplication::arguments());
   if (line.action() != CommandLine::Action::Run) return line.Print();
+  if (line.plant()) {
+    // Its own window and desktop entry: it reads the broker, no port.
+    QGuiApplication::setDesktopFileName(QStringLiteral("relay-monitor-plant"));
+    return RunPlantView(UserSettingsFile());
+  }
 
   // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop.
   ClosingSignals closing;

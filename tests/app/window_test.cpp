@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,6 +13,7 @@
 #include <QTimer>
 
 #include "app/Unit1.h"
+#include "app/states_display.h"
 #include "logview/log_view.h"
 
 namespace {
@@ -145,6 +148,25 @@ TEST_F(WindowAtStart, WindowStateAndComponents) {
   EXPECT_EQ(form.Memo2->PlainText(), QStringLiteral("TEST"));
   EXPECT_EQ(form.Memo2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
   EXPECT_FALSE(form.HasUnsavedLines());
+}
+
+// The window's icon is the package's drawing at every size, built in: its
+// middle is the lit lamp, and the timeline window shows the same icon.
+TEST_F(WindowAtStart, TheWindowHasTheProgramsIcon) {
+  const QIcon icon = form.windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  for (int size : {16, 32, 48, 256}) {
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    const QImage image = icon.pixmap(QSize(size, size)).toImage();
+    ASSERT_EQ(image.size(), QSize(size, size));
+    const QColor middle = image.pixelColor(size / 2, size / 2);
+    EXPECT_EQ(middle.alpha(), 255) << size;
+    EXPECT_NE(middle, image.pixelColor(size / 2, size - 1)) << size;
+  }
+  form.States()->Button()->click();
+  auto* timeline = form.findChild<QWidget*>(QStringLiteral("TimelineWindow"));
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_EQ(timeline->windowIcon().cacheKey(), icon.cacheKey());
 }
 
 TEST_F(WindowAtStart, TabVisitsTheControlsInTheirOrder) {

@@ -1,0 +1,342 @@
+#include "service/station_config.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
+#include <QVariant>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <system_error>
+#include <vector>
+
+#include "i18n/format.h"
+#include "i18n/service_texts.h"
+#include "station/auto_save_period.h"
+#include "station/int_conversion.h"
+
+namespace service {
+
+namespace {
+
+// A configuration file larger than this is not one.
+constexpr qint64 kLargestFile = 1 << 20;
+
+const char* const kLanguageCodes[i18n::kLanguageCount] = {"lv", "ru", "en"};
+
+// The first problem found ends the reading.
+struct Problem {
+  std::string key;
+  std::string why;
+};
+
+QString RelayKey(int i) { return QStringLiteral("relays/input%1").arg(i + 1); }
+
+// The broker client's keys, read by its own reader.
+constexpr const char* kMqttKeys[] = {
+    mqtt::key::kEnabled,      mqtt::key::kHost,         mqtt::key::kPort,
+    mqtt::key::kPrefix,       mqtt::key::kStation,      mqtt::key::kCaFile,
+    mqtt::key::kCertFile,     mqtt::key::kKeyFile,      mqtt::key::kUser,
+    mqtt::key::kPasswordFile, mqtt::key::kHomeAssistant};
+
+QString MqttKey(const char* name) {
+  return QLatin1String(mqtt::key::kGroup) + u'/' + QLatin1String(name);
+}
+
+class Reader {
+ public:
+  Reader(QSettings& settings, i18n::Language language)
+      : settings_(settings), language_(language) {}
+
+  const std::optional<Problem>& problem() const { return problem_; }
+
+  // A text of at most `longest` characters, without control characters
+  // where `plain` asks for it.
+  void Text(const QString& key, QString& value, int longest = kLongestText,
+            bool plain = false) {
+    if (problem_) return;
+    const QVariant v = settings_.value(key);
+    if (!v.isValid()) return;
+    // An unquoted comma makes a list, "@..." another type: not a text.
+    if (v.typeId() != QMetaType::QString) {
+      return Fail(key, i18n::ConfigNotTextText[language_]);
+    }
+    const QString text = v.toString();
+    if (text.size() > longest) {
+      return Fail(key, i18n::FormatText(i18n::ConfigTooLongFormat[language_],
+                                        {std::to_string(longest)}));
+    }
+    if (plain) {
+      for (QChar c : text) {
+        if (c.category() == QChar::Other_Control) {
+          return Fail(key, i18n::ConfigControlCharacterText[language_]);
+        }
+      }
+    }
+    value = text;
+  }
+  // A text the window's integer rule reads, and what else `check` asks.
+  void Integer(const QString& key, QString& value,
+               const std::function<void(std::int32_t)>& check = {}) {
+    QString text = value;
+    Text(key, text);
+    if (problem_) return;
+    try {
+      const std::int32_t n = StrToInt(text.toStdString());
+      if (check) check(n);
+    } catch (const std::exception& e) {
+      return Fail(key, e.what());
+    }
+    value = text;
+  }
+  void Flag(const QString& key, bool& value) {
+    if (problem_) return;
+    // A file written by this process is read back from QSettings' cache,
+    // the flag still a bool.
+    const QVariant v = settings_.value(key);
+    if (v.typeId() == QMetaType::Bool) {
+      value = v.toBool();
+      return;
+    }
+    QString text;
+    if (!Take(key, text)) return;
+    const QString t = text.trimmed().toLower();
+    if (t == u"true" || t == u"1") {
+      value = true;
+    } else if (t == u"false" || t == u"0") {
+      value = false;
+    } else {
+      Fail(key, i18n::ConfigNotFlagText[language_]);
+    }
+  }
+  void Fail(const QString& key, std::string_view why) {
+    if (!problem_) problem_ = Problem{key.toStdString(), std::string(why)};
+  }
+
+ private:
+  bool Take(const QString& key, QString& text) {
+    QString value;
+    const bool there = settings_.contains(key);
+    Text(key, value);
+    if (problem_ || !there) return false;
+    text = value;
+    return true;
+  }
+
+  QSettings& settings_;
+  i18n::Language language_;
+  std::optional<Problem> problem_;
+};
+
+std::optional<i18n::Language> LanguageOf(const QString& text) {
+  for (int l = 0; l < i18n::kLanguageCount; ++l) {
+    if (text.trimmed() == QLatin1String(kLanguageCodes[l])) {
+      return static_cast<i18n::Language>(l);
+    }
+  }
+  return std::nullopt;
+}
+
+// Every key the file may hold, but the other readers' groups.
+// The key a problem of the broker's group is about; a rule between keys
+// names the key that is missing.
+const char* MqttProblemKey(const mqtt::Problem& p) {
+  if (!p.key.isEmpty()) {
+    for (const char* name : kMqttKeys) {
+      if (p.key == QLatin1String(name)) return name;
+    }
+  }
+  switch (p.kind) {
+    case mqtt::Problem::kEmptyHost:
+      return mqtt::key::kHost;
+    case mqtt::Problem::kCertWithoutKey:
+      return mqtt::key::kKeyFile;
+    case mqtt::Problem::kCertWithoutCa:
+      return mqtt::key::kCaFile;
+    case mqtt::Problem::kPasswordWithoutUser:
+      return mqtt::key::kUser;
+    default:
+      return mqtt::key::kEnabled;
+  }
+}
+
+QStringList KnownKeys() {
+  QStringList keys;
+  for (int i = 0; i < i18n::kInputCount; ++i) keys << RelayKey(i);
+  keys << QStringLiteral("port/field") << QStringLiteral("port/speed")
+       << QStringLiteral("port/dataBits")
+       << QStringLiteral("save/autoSavePeriod")
+       << QStringLiteral("save/clearAfterSave")
+       << QStringLiteral("line/reconnect") << QStringLiteral("window/language")
+       << QStringLiteral("station/name") << QStringLiteral("station/logFolder");
+  for (const char* name : kMqttKeys) {
+    keys << MqttKey(name);
+  }
+  return keys;
+}
+
+// Makes the log folder when it is missing; a problem when it cannot be
+// made or written. A folder that cannot be made leaves none of the levels
+// made on the way.
+std::optional<std::string> PrepareLogFolder(const std::filesystem::path& folder,
+                                            i18n::Language language) {
+  std::vector<std::filesystem::path> missing;
+  std::error_code error;
+  for (std::filesystem::path p = folder; !p.empty(); p = p.parent_path()) {
+    if (std::filesystem::exists(std::filesystem::symlink_status(p, error)) ||
+        p == p.parent_path()) {
+      break;
+    }
+    missing.push_back(p);
+  }
+  std::vector<std::filesystem::path> made;
+  for (auto p = missing.rbegin(); p != missing.rend() && !error; ++p) {
+    if (std::filesystem::create_directory(*p, error)) made.push_back(*p);
+  }
+  if (!error && !std::filesystem::is_directory(folder, error) && !error) {
+    error = std::make_error_code(std::errc::not_a_directory);
+  }
+  if (error) {
+    for (auto p = made.rbegin(); p != made.rend(); ++p) {
+      std::error_code ignored;
+      std::filesystem::remove(*p, ignored);
+    }
+    return i18n::FormatText(i18n::ConfigFolderCannotBeMadeFormat[language],
+                            {error.message()});
+  }
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    return i18n::FormatText(i18n::ConfigFolderNotWritableFormat[language],
+                            {std::strerror(errno)});
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ConfigReading ReadStationConfig(const QString& file,
+                                const std::filesystem::path& defaultLogFolder) {
+  i18n::Language language = i18n::lgEnglish;  // till the file names one
+  const std::string name = file.toStdString();
+  auto refuse = [&](const std::string& key, std::string_view why) {
+    return ConfigReading{std::nullopt,
+                         i18n::FormatText(i18n::ConfigProblemFormat[language],
+                                          {name, key, why})};
+  };
+  const std::string fileWord(i18n::ConfigFileWord[language]);
+
+  // Only a plain file is read: a FIFO would block the start, a device or a
+  // folder is no configuration.
+  const QFileInfo info(file);
+  if (info.exists() && !info.isFile()) {
+    return refuse(fileWord, i18n::ConfigNotPlainFileText[language]);
+  }
+  QFile probe(file);
+  if (!probe.open(QIODevice::ReadOnly)) {
+    const std::string reason = info.exists() || info.isSymLink()
+                                   ? probe.errorString().toStdString()
+                                   : std::strerror(ENOENT);
+    return refuse(
+        fileWord,
+        i18n::FormatText(i18n::ConfigCannotReadFormat[language], {reason}));
+  }
+  if (probe.size() > kLargestFile) {
+    return refuse(fileWord, i18n::ConfigTooLargeText[language]);
+  }
+  probe.close();
+
+  QSettings settings(file, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) {
+    return refuse(fileWord, i18n::ConfigNotIniText[language]);
+  }
+
+  // The language first: every later line is told in it.
+  StationConfig config;
+  StationSettings& c = config.settings;
+  c = DesignerSettings();
+  const QString languageKey = QStringLiteral("window/language");
+  {
+    Reader read(settings, language);
+    QString code;
+    read.Text(languageKey, code);
+    if (read.problem()) return refuse(read.problem()->key, read.problem()->why);
+    if (settings.contains(languageKey)) {
+      const auto l = LanguageOf(code);
+      if (!l)
+        return refuse(languageKey.toStdString(),
+                      i18n::ConfigNotLanguageText[language]);
+      language = *l;
+      c.language = *l;
+    }
+  }
+
+  const QStringList known = KnownKeys();
+  for (const QString& key : settings.allKeys()) {
+    if (!known.contains(key)) {
+      return refuse(key.toStdString(), i18n::ConfigUnknownKeyText[language]);
+    }
+  }
+
+  Reader read(settings, language);
+  for (int i = 0; i < i18n::kInputCount; ++i)
+    read.Text(RelayKey(i), c.relayNames[i]);
+  read.Text(QStringLiteral("port/field"), c.port);
+  read.Integer(QStringLiteral("port/speed"), c.speed);
+  read.Integer(QStringLiteral("port/dataBits"), c.dataBits);
+  read.Integer(
+      QStringLiteral("save/autoSavePeriod"), c.autoSavePeriod,
+      [&](std::int32_t seconds) { AutoSavePeriodMs(seconds, language); });
+  read.Flag(QStringLiteral("save/clearAfterSave"), c.clearAfterSave);
+  read.Flag(QStringLiteral("line/reconnect"), c.reconnect);
+
+  const QString nameKey = QStringLiteral("station/name");
+  config.name = info.completeBaseName();
+  read.Text(nameKey, config.name, kLongestStationName, true);
+  if (!read.problem() && config.name.trimmed().isEmpty()) {
+    read.Fail(nameKey, i18n::ConfigEmptyText[language]);
+  }
+
+  const QString folderKey = QStringLiteral("station/logFolder");
+  QString folder;
+  read.Text(folderKey, folder, kLongestText, true);
+  if (read.problem()) return refuse(read.problem()->key, read.problem()->why);
+  if (settings.contains(folderKey)) {
+    if (folder.isEmpty()) {
+      return refuse(folderKey.toStdString(), i18n::ConfigEmptyText[language]);
+    }
+    config.logFolder = std::filesystem::path(folder.toStdString());
+    if (!config.logFolder.is_absolute()) {
+      return refuse(folderKey.toStdString(),
+                    i18n::ConfigNotAbsoluteText[language]);
+    }
+  } else {
+    config.logFolder = defaultLogFolder;
+  }
+
+  // The broker's client: its own reader, and its own rules once enabled.
+  // Its station id is the station's name unless the group names another.
+  mqtt::LoadedConfig broker = mqtt::ReadConfig(settings);
+  if (!settings.contains(MqttKey(mqtt::key::kStation))) {
+    broker.config.station = config.name;
+  }
+  std::vector<mqtt::Problem> problems = broker.problems;
+  if (problems.empty() && broker.config.enabled) {
+    problems = mqtt::Validate(broker.config);
+  }
+  if (!problems.empty()) {
+    const mqtt::Problem& p = problems.front();
+    return refuse(MqttKey(MqttProblemKey(p)).toStdString(),
+                  mqtt::ProblemText(language, p));
+  }
+  config.mqtt = broker.config;
+
+  // Last: the only thing the reading makes.
+  if (const auto why = PrepareLogFolder(config.logFolder, language)) {
+    return refuse(folderKey.toStdString(), *why);
+  }
+  return ConfigReading{config, {}};
+}
+
+}  // namespace service

@@ -1,0 +1,51 @@
+#include "service/system_journal.h"
+
+namespace service {
+
+const char* EventKindName(EventKind kind) {
+  switch (kind) {
+    case EventKind::kRunStart:
+      return "run-start";
+    case EventKind::kRunStop:
+      return "run-stop";
+    case EventKind::kInputChange:
+      return "input-change";
+    case EventKind::kLine:
+      return "line";
+    case EventKind::kLineLost:
+      return "line-lost";
+    case EventKind::kLineBack:
+      return "line-back";
+    case EventKind::kSave:
+      return "save";
+    case EventKind::kRecovery:
+      return "recovery";
+    case EventKind::kConfiguration:
+      return "configuration";
+    case EventKind::kFailure:
+      return "failure";
+  }
+  return "line";
+}
+
+std::vector<std::string> JournalFields(const JournalEvent& event) {
+  std::vector<std::string> fields;
+  fields.push_back("MESSAGE=" + event.message);
+  fields.push_back("PRIORITY=" +
+                   std::to_string(static_cast<int>(event.priority)));
+  fields.push_back("SYSLOG_IDENTIFIER=relay-monitord");
+  fields.push_back(std::string("RELAY_EVENT=") + EventKindName(event.kind));
+  if (!event.station.empty())
+    fields.push_back("RELAY_STATION=" + event.station);
+  if (event.input) {
+    fields.push_back("RELAY_INPUT=" + std::to_string(*event.input));
+    fields.push_back("RELAY_INPUT_NAME=" + event.inputName);
+  }
+  if (event.state)
+    fields.push_back("RELAY_STATE=" + std::to_string(*event.state));
+  if (!event.file.empty()) fields.push_back("RELAY_FILE=" + event.file);
+  if (!event.port.empty()) fields.push_back("RELAY_PORT=" + event.port);
+  return fields;
+}
+
+}  // namespace service

@@ -1,0 +1,52 @@
+// One event of a station for the system journal: the log line as the log
+// writes it, and structured fields to find it by (RELAY_STATION=,
+// RELAY_INPUT=, RELAY_STATE=, RELAY_EVENT=...). Where no journal listens
+// (Windows, a container), the line goes to standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace service {
+
+// syslog's priorities, as the journal files them.
+enum class Priority { kError = 3, kWarning = 4, kNotice = 5, kInfo = 6 };
+
+// What kind of event: RELAY_EVENT=.
+enum class EventKind {
+  kRunStart,
+  kRunStop,
+  kInputChange,
+  kLine,  // a log line of any other kind (listings, dump lines)
+  kLineLost,
+  kLineBack,
+  kSave,
+  kRecovery,
+  kConfiguration,
+  kFailure,
+};
+
+// RELAY_EVENT='s value: run-start, input-change, line-lost, ...
+const char* EventKindName(EventKind kind);
+
+struct JournalEvent {
+  std::string message;  // MESSAGE=
+  EventKind kind = EventKind::kLine;
+  Priority priority = Priority::kInfo;
+  std::string station;       // RELAY_STATION=
+  std::optional<int> input;  // RELAY_INPUT=, 1 to 16
+  std::string inputName;     // RELAY_INPUT_NAME=, when input is set
+  std::optional<int> state;  // RELAY_STATE=, 0 or 1
+  std::string file;          // RELAY_FILE=: a save's, a recovery's
+  std::string port;          // RELAY_PORT=: a lost or found line's
+};
+
+// The journal's fields of an event, "NAME=value" each, MESSAGE first.
+std::vector<std::string> JournalFields(const JournalEvent& event);
+
+// To the system journal; to standard error, the message alone on its line,
+// when the journal cannot be reached.
+void WriteJournalEvent(const JournalEvent& event);
+
+}  // namespace service

@@ -46,7 +46,7 @@ DaemonSignals::DaemonSignals(QObject* parent)
       if (number == SIGHUP) {
         emit ReloadAsked();
       } else {
-        emit StopAsked();
+        emit StopAsked(number);
       }
     }
   });

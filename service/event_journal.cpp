@@ -59,7 +59,9 @@ EventJournal::EventJournal(station::Station& station, std::string stationName,
   connect(&station_, &S::dumpComplete, this, [this] {
     if (!dumpFrom_) return;
     for (std::size_t i = *dumpFrom_; i < station_.Log().Count(); ++i) {
-      marks_.try_emplace(i, Mark{EventKind::kDump});
+      Mark dump;
+      dump.kind = EventKind::kDump;
+      marks_.try_emplace(i, dump);
     }
     dumpFrom_.reset();
   });

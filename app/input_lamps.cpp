@@ -3,27 +3,33 @@
 #include <QPainter>
 
 #include "app/timeline_palette.h"
+#include "i18n/plant_texts.h"
 #include "i18n/timeline_texts.h"
 #include "station/qt_text.h"
 
-namespace {
-constexpr int kLampSize = 17;
-}
-
 InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
-  setFixedSize(kLampSize, kLampSize);
+  setFixedSize(kSize, kSize);
   setToolTip(Q(i18n::NoReportText[i18n::lgLatvian]));
   setAccessibleName(toolTip());
 }
 
-void InputLamp::SetState(int state, i18n::Language language) {
+QString InputLamp::TipText(int state, bool live, i18n::Language language) {
+  const QString word = state == kNoLine ? Q(i18n::LineLostText[language])
+                       : state < 0      ? Q(i18n::NoReportText[language])
+                       : state == 1     ? Q(i18n::StateWord[language].on)
+                                        : Q(i18n::StateWord[language].off);
+  if (live) return word;
+  return word + QStringLiteral(" (") + Q(i18n::PlantNoLineText[language]) +
+         u')';
+}
+
+void InputLamp::SetState(int state, i18n::Language language, bool live) {
   // Called for every lamp at every report: nothing is built when nothing
   // changed.
-  if (state == state_ && language == language_) return;
-  const QString tip = state < 0    ? Q(i18n::NoReportText[language])
-                      : state == 1 ? Q(i18n::StateWord[language].on)
-                                   : Q(i18n::StateWord[language].off);
+  if (state == state_ && language == language_ && live == live_) return;
+  const QString tip = TipText(state, live, language);
   state_ = state;
+  live_ = live;
   language_ = language;
   setToolTip(tip);
   setAccessibleName(tip);  // a screen reader says what the colour shows
@@ -32,21 +38,36 @@ void InputLamp::SetState(int state, i18n::Language language) {
 
 void InputLamp::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  Paint(p, QRectF(rect()), state_, live_);
+}
+
+void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF disc = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
-  if (state_ == 1) {
-    p.setPen(QPen(timeline_palette::kOnEdge, 1.5));
-    p.setBrush(timeline_palette::kOn);
+  const QRectF disc = box.adjusted(2.5, 2.5, -2.5, -2.5);
+  const QColor& grey = timeline_palette::kNeutral;
+  if (state == 1) {
+    p.setPen(QPen(live ? timeline_palette::kOnEdge : grey.darker(130), 1.5));
+    p.setBrush(live ? timeline_palette::kOn : grey);
     p.drawEllipse(disc);
-  } else if (state_ == 0) {
-    p.setPen(QPen(timeline_palette::kOff, 2.5));
+  } else if (state == 0) {
+    p.setPen(QPen(live ? timeline_palette::kOff : grey, 2.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
+  } else if (state == kNoLine) {
+    // A crossed-out square: neither lamp shape, nor the dash.
+    const QRectF square = disc.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(timeline_palette::kLost, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(square);
+    p.drawLine(square.topLeft(), square.bottomRight());
+    p.drawLine(square.topRight(), square.bottomLeft());
   } else {
-    p.setPen(QPen(timeline_palette::kNeutral, 2));
+    p.setPen(QPen(grey, 2));
     const qreal y = disc.center().y();
     p.drawLine(QPointF(disc.left() + 2, y), QPointF(disc.right() - 2, y));
   }
+  p.restore();
 }
 
 InputLamps::InputLamps(QWidget* parent, int left,
@@ -60,8 +81,11 @@ InputLamps::InputLamps(QWidget* parent, int left,
 }
 
 void InputLamps::Show(std::optional<std::uint16_t> states,
-                      i18n::Language language) {
+                      i18n::Language language, bool lineLost) {
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    lamps_[i]->SetState(states ? (*states >> i) & 1 : -1, language);
+    lamps_[i]->SetState(lineLost ? InputLamp::kNoLine
+                        : states ? (*states >> i) & 1
+                                 : InputLamp::kNoReport,
+                        language);
   }
 }

@@ -80,10 +80,6 @@ LangString OlderNotRemoved ${LANG_ENGLISH} "The installed version could not be r
 LangString OlderNotRemoved ${LANG_LATVIAN} "Instalēto versiju neizdevās vispirms noņemt; aizveriet ${NAME} un mēģiniet vēlreiz."
 LangString OlderNotRemoved ${LANG_RUSSIAN} "Не удалось сначала удалить установленную версию; закройте ${NAME} и повторите."
 
-!ifdef SERVICE
-!include "service.nsh"
-!endif
-
 Function .onInit
   SetShellVarContext all
   SetRegView 64
@@ -162,6 +158,12 @@ Section "$(ProgramSection)" ProgramSection
   IntFmt $0 "0x%08X" $0
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" "$0"
 SectionEnd
+
+; After the program: an upgrade's older uninstaller removes the service
+; first, and the service's program is in place before it is registered.
+!ifdef SERVICE
+!include "service.nsh"
+!endif
 
 !insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
   !insertmacro MUI_DESCRIPTION_TEXT ${ProgramSection} "$(ProgramText)"

@@ -16,9 +16,10 @@ InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
 }
 
 QString InputLamp::TipText(int state, bool live, i18n::Language language) {
-  const QString word = state < 0    ? Q(i18n::NoReportText[language])
-                       : state == 1 ? Q(i18n::StateWord[language].on)
-                                    : Q(i18n::StateWord[language].off);
+  const QString word = state == kNoLine ? Q(i18n::LineLostText[language])
+                       : state < 0      ? Q(i18n::NoReportText[language])
+                       : state == 1     ? Q(i18n::StateWord[language].on)
+                                        : Q(i18n::StateWord[language].off);
   if (live) return word;
   return word + QStringLiteral(" (") + Q(i18n::PlantNoLineText[language]) +
          u')';
@@ -57,6 +58,14 @@ void Draw(QPainter& p, const QRectF& box, int state, bool live) {
     p.setPen(QPen(live ? timeline_palette::kOff : grey, 2.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
+  } else if (state == InputLamp::kNoLine) {
+    // A crossed-out square: neither lamp shape, nor the dash.
+    const QRectF square = disc.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(timeline_palette::kLost, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(square);
+    p.drawLine(square.topLeft(), square.bottomRight());
+    p.drawLine(square.topRight(), square.bottomLeft());
   } else {
     p.setPen(QPen(grey, 2));
     const qreal y = disc.center().y();
@@ -79,9 +88,9 @@ void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
     qreal ratio = 0;
     QPixmap pixmap;
   };
-  static std::array<Cached, 6> cache;  // (state + 1) * 2 + live
+  static std::array<Cached, 8> cache;  // (state + 2) * 2 + live
   Cached& c = cache[static_cast<std::size_t>(
-      (std::clamp(state, -1, 1) + 1) * 2 + (live ? 1 : 0))];
+      (std::clamp(state, int{kNoLine}, 1) + 2) * 2 + (live ? 1 : 0))];
   if (c.ratio != ratio) {
     QPixmap pixmap(QSize(kSize, kSize) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -105,8 +114,11 @@ InputLamps::InputLamps(QWidget* parent, int left,
 }
 
 void InputLamps::Show(std::optional<std::uint16_t> states,
-                      i18n::Language language) {
+                      i18n::Language language, bool lineLost) {
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    lamps_[i]->SetState(states ? (*states >> i) & 1 : -1, language);
+    lamps_[i]->SetState(lineLost ? InputLamp::kNoLine
+                        : states ? (*states >> i) & 1
+                                 : InputLamp::kNoReport,
+                        language);
   }
 }

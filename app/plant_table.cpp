@@ -211,15 +211,16 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
     const plant::Input& in = s.inputs[column - kFirstLamp];
     switch (role) {
       case kLampStateRole:
-        return in.state;
+        // As the main window: a lost line shows no state at all.
+        return s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state;
       case Qt::DisplayRole:
         return in.name;
       case Qt::ToolTipRole:
-        return in.name + QStringLiteral(": ") +
-               InputLamp::TipText(in.state, s.Live(), language_);
       case Qt::AccessibleTextRole:
-        return in.name + u' ' +
-               InputLamp::TipText(in.state, s.Live(), language_);
+        return in.name + QStringLiteral(": ") +
+               InputLamp::TipText(
+                   s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state,
+                   s.Live() || s.line == plant::Line::kLost, language_);
       default:
         return {};
     }

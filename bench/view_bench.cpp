@@ -188,8 +188,8 @@ void RunView(const Options& o, Report& report) {
       LogView& memo = *form.Memo1;
       LogJournal log(
           state.path().toStdString(), [] { return i18n::lgLatvian; },
-          [](const std::string& message) {
-            ShowCriticalBox(QString::fromStdString(message));
+          [](const std::string& m) {
+            ShowCriticalBox(QString::fromStdString(m));
           });
       auto append = [&](std::string_view line) {
         memo.AppendLine(line);

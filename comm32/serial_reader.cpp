@@ -22,7 +22,10 @@ std::string SpeedText(std::uint32_t baud) {
 }  // namespace
 
 SerialReader::SerialReader(LineSettings settings, TraceFile* trace)
-    : settings_(std::move(settings)), trace_(trace) {}
+    : settings_(std::move(settings)),
+      trace_(trace),
+      gathered_(std::chrono::milliseconds(settings_.readIntervalMs),
+                static_cast<std::size_t>(kMaxChunk)) {}
 
 SerialReader::~SerialReader() = default;
 
@@ -30,21 +33,25 @@ void SerialReader::Note(const std::string& text) {
   if (trace_) trace_->Line(text);
 }
 
-std::string SerialReader::Open() {
+OpenFailure SerialReader::Open() {
   const KeptLineFlags kept = ReadKeptLineFlags(settings_.systemName);
   port_ = new QSerialPort(this);
   port_->setPortName(QString::fromStdString(settings_.systemName));
   if (!port_->open(QIODevice::ReadWrite)) {
     Note("Open failed: " + port_->errorString().toStdString());
+    const QSerialPort::SerialPortError why = port_->error();
     ClosePortObject();
-    return std::string(i18n::PortOpenErrorText);
+    return {std::string(i18n::PortOpenErrorText),
+            why == QSerialPort::DeviceNotFoundError ? ErrorKind::kPortMissing
+            : why == QSerialPort::PermissionError   ? ErrorKind::kPortBusy
+                                                    : ErrorKind::kOpenFailed};
   }
   // Qt's lock file goes by the name opened and root passes TIOCEXCL; the
   // lock on the device itself holds for every name of it and every user.
   if (!LockPortExclusively(port_->handle())) {
     Note("Open failed: the port is locked by another program");
     ClosePortObject();
-    return std::string(i18n::PortOpenErrorText);
+    return {std::string(i18n::PortOpenErrorText), ErrorKind::kPortBusy};
   }
 
   const std::uint32_t baud = settings_.baudRate;
@@ -54,8 +61,9 @@ std::string SerialReader::Open() {
     Note("Speed refused: " + SpeedText(baud) + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
-                            {settings_.commPort, SpeedText(baud)});
+    return {i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
+                             {settings_.commPort, SpeedText(baud)}),
+            ErrorKind::kSettingRefused};
   }
   const std::uint32_t bits = settings_.dataBits;
   const bool bitsOk =
@@ -66,13 +74,15 @@ std::string SerialReader::Open() {
     Note("Data bits refused: " + value + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
-                            {settings_.commPort, value});
+    return {
+        i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
+                         {settings_.commPort, value}),
+        ErrorKind::kSettingRefused};
   }
   if (!port_->setStopBits(QSerialPort::OneStop)) {
     Note("One stop bit refused: " + port_->errorString().toStdString());
     ClosePortObject();
-    return std::string(i18n::PortOpenErrorText);
+    return {std::string(i18n::PortOpenErrorText), ErrorKind::kSettingRefused};
   }
 
   if (!RestoreKeptLineFlags(*port_, kept)) {
@@ -90,7 +100,6 @@ std::string SerialReader::Open() {
   connect(gap_, &QTimer::timeout, this, &SerialReader::Flush);
   connect(port_, &QSerialPort::readyRead, this, &SerialReader::OnReadyRead);
   connect(port_, &QSerialPort::errorOccurred, this, &SerialReader::OnError);
-  sinceLastByte_.start();
   Note("Line set: " + std::to_string(baud) + " bit/s, " + std::to_string(bits) +
        " data bits, 1 stop bit; reading");
   // Bytes that came while the port was being set up.
@@ -102,21 +111,23 @@ void SerialReader::OnReadyRead() {
   if (!port_) return;
   // When the bytes of the chunk being gathered are older than ReadInterval,
   // that chunk ended before these came, even if the timer has not run yet.
-  const qint64 intervalNs = qint64{settings_.readIntervalMs} * 1000000;
-  if (!pending_.isEmpty() && sinceLastByte_.nsecsElapsed() >= intervalNs)
-    Flush();
+  if (gathered_.EndedBy(ChunkGatherer::Clock::now())) Flush();
 
   bool got = false;
   while (port_ && port_->bytesAvailable() > 0) {
     if (hasRoom_ && !hasRoom_()) break;  // Resume() reads on
-    const qint64 room = kMaxChunk - pending_.size();
-    pending_ += port_->read(std::min(port_->bytesAvailable(), room));
+    const qint64 room = static_cast<qint64>(gathered_.Room());
+    const QByteArray bytes =
+        port_->read(std::min(port_->bytesAvailable(), room));
     got = true;
-    if (pending_.size() >= kMaxChunk) Flush();
+    if (gathered_.Add(std::string_view(bytes.constData(),
+                                       static_cast<std::size_t>(bytes.size())),
+                      ChunkGatherer::Clock::now())) {
+      Flush();
+    }
   }
   if (!got) return;
-  sinceLastByte_.restart();
-  if (pending_.isEmpty()) {
+  if (gathered_.Empty()) {
     gap_->stop();
   } else {
     gap_->start();
@@ -128,9 +139,10 @@ void SerialReader::Resume() {
 }
 
 void SerialReader::Flush() {
-  if (pending_.isEmpty()) return;
-  emit ChunkRead(pending_);
-  pending_ = QByteArray();
+  if (gathered_.Empty()) return;
+  const std::string chunk = gathered_.Take();
+  emit ChunkRead(
+      QByteArray(chunk.data(), static_cast<qsizetype>(chunk.size())));
 }
 
 void SerialReader::OnError(QSerialPort::SerialPortError error) {
@@ -165,7 +177,7 @@ void SerialReader::Stop() {
   if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
     Flush();
   } else {
-    pending_.clear();
+    gathered_.Take();
   }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();

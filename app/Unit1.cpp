@@ -89,8 +89,30 @@ QFont WindowFont() {
 
 }  // namespace
 
+namespace {
+
+station::StationOptions StationOptionsOf(
+    const WindowOptions& w,
+    std::function<bool(const std::string&)> askToClose) {
+  station::StationOptions s;
+  s.logDirectory = w.logDirectory;
+  s.journalFolder = w.journalFolder;
+  s.clock = w.clock;
+  s.askToClose = std::move(askToClose);
+  return s;
+}
+
+}  // namespace
+
 TForm1::TForm1(WindowOptions options, QWidget* parent)
-    : QWidget(parent), options_(std::move(options)), decoder_(*this) {
+    : QWidget(parent),
+      options_(std::move(options)),
+      station_(new station::Station(
+          StationOptionsOf(options_,
+                           [this](const std::string& reason) {
+                             return AskToCloseUnsaved(reason);
+                           }),
+          this)) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Relay Monitor"));
   setWindowIcon(ProgramIcon());
@@ -101,21 +123,18 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   resize(801, 655);
   CreateControls();
   WireEvents();
-  WireMonitoring();
+  WireStation();
   RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
-  if (!options_.journalFolder.empty()) {
-    journal_ = std::make_unique<LogJournal>(
-        options_.journalFolder, [this] { return Language(); },
-        [show = options_.showError](const std::string& message) {
-          ::ShowError(show, message);
-        });
-    Memo1->SetBeforeRefresh([this] { journal_->LinesShowing(); });
-  }
+  PushSettings();
 }
 
 TForm1::~TForm1() {
-  Memo1->SetBeforeRefresh({});  // the journal goes first
+  // The station goes first; the views keep no pointer into its lines.
+  Memo1->SetBeforeRefresh({});
+  Memo1->ShowLines(nullptr);
+  Memo2->ShowLines(nullptr);
+  delete station_;
 }
 
 void TForm1::CreateControls() {
@@ -125,6 +144,8 @@ void TForm1::CreateControls() {
   Button2 = Make<QPushButton>(this, "Button2", 224, 64, 201, 25, Q(lv.button2));
   Button2->hide();
   Memo1 = Make<LogView>(this, "Memo1", 16, 104, 409, 505);
+  Memo1->ShowLines(&station_->Log());
+  Memo1->SetBeforeRefresh([this] { station_->LinesShowing(); });
   Label2 = MakeLabel(this, "Label2", 448, 80, 87, 13, Q(lv.label2));
 
   for (int i = 0; i < i18n::kInputCount; ++i) {
@@ -200,6 +221,7 @@ void TForm1::CreateControls() {
   // The trace on the same store and view as the log: its cost per line
   // stays the same however long it runs. Lines are not wrapped.
   Memo2 = Make<LogView>(this, "Memo2", 624, 368, 129, 217);
+  Memo2->ShowLines(&station_->Trace());
   Memo2->SetWrapping(false);
   Memo2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -223,12 +245,8 @@ void TForm1::CreateControls() {
     setTabOrder(order[i], order[i + 1]);
   }
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setInterval(10000);
-
-  Comm321 = new TComm32(this);
-  Comm321->setObjectName(QStringLiteral("Comm321"));
+  Timer1 = station_->AutoSaveTimer();
+  Comm321 = station_->Comm();
 
   states_ = new StatesDisplay(
       this, RelayEdits, [this] { return options_.clock(); },
@@ -244,7 +262,6 @@ void TForm1::WireEvents() {
   connect(Button2, &QPushButton::clicked, this, guard(&TForm1::Button2Click));
   connect(Button3, &QPushButton::clicked, this, guard(&TForm1::Button3Click));
   connect(Button4, &QPushButton::clicked, this, guard(&TForm1::Button4Click));
-  connect(Timer1, &QTimer::timeout, this, guard(&TForm1::Timer1Timer));
   // A language handler runs when its button becomes selected, not when the
   // selected one is clicked again.
   const std::pair<QRadioButton*, void (TForm1::*)()> languages[] = {
@@ -258,14 +275,13 @@ void TForm1::WireEvents() {
               if (checked) run();
             });
   }
-  connect(Comm321, &TComm32::OnReceiveData, this,
-          [this](TComm32*, const QByteArray& chunk) {
-            RunGuarded([&] {
-              Comm321ReceiveData(
-                  reinterpret_cast<const std::uint8_t*>(chunk.constData()),
-                  static_cast<std::size_t>(chunk.size()));
-            });
-          });
+  // The settings go to the station as they change.
+  for (QLineEdit* edit : findChildren<QLineEdit*>()) {
+    connect(edit, &QLineEdit::textChanged, this, [this] { PushSettings(); });
+  }
+  for (QCheckBox* box : {CheckBox1, CheckBox2}) {
+    connect(box, &QCheckBox::toggled, this, [this] { PushSettings(); });
+  }
 }
 
 void TForm1::UpdateLanguageTabStops() {
@@ -282,41 +298,8 @@ i18n::Language TForm1::Language() const {
 
 void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
                                 std::size_t length) {
-  // One update of each view for all lines of the chunk, even when decoding
-  // stopped half way, so no line waits for the next chunk.
-  struct ShowLines {
-    TForm1& form;
-    ~ShowLines() {
-      form.Memo1->LinesAppended();
-      if (form.traceAppended_) {
-        form.Memo2->LinesAppended();
-        form.traceAppended_ = false;
-      }
-    }
-  } show{*this};
-  lineWatch_.DataArrived();
-  decoder_.ReceiveData(buffer, length);
+  station_->ReceiveChunk(buffer, length);
 }
-
-void TForm1::AppendLogLine(std::string_view line) {
-  Memo1->AppendLine(line);
-  if (journal_) journal_->Add(line);
-  unsavedLines_ = true;
-}
-
-std::string TForm1::RelayName(int input) const {
-  std::string name =
-      RelayEdits.at(static_cast<std::size_t>(input - 1))->text().toStdString();
-  // A one-line field can still be given line breaks by pasting; in a log
-  // line they would split it in the file but not on screen.
-  std::replace_if(
-      name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; },
-      ' ');
-  return name;
-}
-
-std::string TForm1::DateText() const { return options_.clock().date; }
-std::string TForm1::TimeText() const { return options_.clock().time; }
 
 // --- Raw input trace --------------------------------------------------------
 
@@ -328,38 +311,7 @@ void TForm1::Button4Click() {
     button4Tag_ = 0;
     Memo2->hide();
   }
-}
-
-void TForm1::AppendTraceLine(const std::string& line) {
-  Memo2->AppendLine(line);
-  traceAppended_ = true;
-}
-
-void TForm1::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,
-                             std::uint8_t b3) {
-  if (button4Tag_ != 1) return;
-  const std::string time = TimeText();  // the time is read before the date
-  AppendTraceLine(diag::ArrivalLine(time, DateText()));
-  AppendTraceLine(diag::InputStringLine(b1, b2, b3));
-}
-
-void TForm1::TraceBitByte(std::uint8_t value) {
-  if (button4Tag_ == 1) AppendTraceLine(diag::ByteLine(value));
-}
-
-void TForm1::TraceInputStates(const decoder::InputStates& states) {
-  if (button4Tag_ == 1) AppendTraceLine(diag::StatesLine(states));
-}
-
-// --- The states at a glance -------------------------------------------------
-
-void TForm1::OnStatusReport(std::uint8_t, const decoder::InputStates& states) {
-  states_->StatusReport(states);
-}
-void TForm1::OnMemoryDumpBegin() { states_->MemoryDumpBegin(); }
-void TForm1::OnDumpCell(const decoder::DumpCellBytes& cell,
-                        const decoder::InputStates& states) {
-  states_->DumpCell(cell, states);
+  station_->SetTraceOn(button4Tag_ == 1);
 }
 
 // --- Interface language -----------------------------------------------------
@@ -369,7 +321,7 @@ void TForm1::RadioButton2Click() { ApplyLanguage(i18n::lgRussian); }
 void TForm1::RadioButton3Click() { ApplyLanguage(i18n::lgEnglish); }
 
 void TForm1::ApplyLanguage(i18n::Language language) {
-  Comm321->MessageLanguage = language;
+  station_->SetLanguage(language);
   Label1->setText(Prompt(language));
   Label1->adjustSize();
   const i18n::Captions& c = i18n::CaptionTable[language];

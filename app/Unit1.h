@@ -1,6 +1,7 @@
-// The main window: owns the controls, the serial component and the timer,
-// and wires their events to the handlers. Decisions live in the plain C++
-// modules it calls.
+// The main window: the view and the controls of one monitoring station.
+// Its handlers forward to the station; what the station tells (lines, the
+// run's state, failures, the states) it shows. It decides no save and no
+// state.
 #pragma once
 
 #include <QStringList>
@@ -15,10 +16,7 @@
 #include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "app/port_list_menu.h"
-#include "decoder/decoder_host.h"
-#include "decoder/report_decoder.h"
-#include "station/reconnect.h"
-#include "station/station_settings.h"
+#include "station/station.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -31,7 +29,6 @@ class QPushButton;
 class QRadioButton;
 class QStyle;
 class QTimer;
-class LogJournal;
 class LogView;
 class StatesDisplay;
 class TComm32;
@@ -59,7 +56,7 @@ struct WindowOptions {
   std::filesystem::path journalFolder;
 };
 
-class TForm1 : public QWidget, public decoder::DecoderHost {
+class TForm1 : public QWidget {
   Q_OBJECT
 
  public:
@@ -93,8 +90,8 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   QRadioButton* RadioButton3;
   LogView* Memo2;
   QPushButton* Button4;
-  QTimer* Timer1;
-  TComm32* Comm321;
+  QTimer* Timer1;    // the station's auto-save timer
+  TComm32* Comm321;  // the station's serial component
 
   // Handlers; each runs through the error display's guard when wired.
   void Button1Click();
@@ -106,48 +103,28 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   void RadioButton3Click();
   void Timer1Timer();
   void Comm321ReceiveData(const std::uint8_t* buffer, std::size_t length);
-  // The reader failed during a run. With CheckBox2 ticked the run waits for
-  // the line (ReconnectTimer tries the port); otherwise the failure is shown
-  // at once and the run ends as by Stop COM.
-  void Comm321ReadFailed(const QString& message, const QString& reason);
-  // ReconnectTimer's tick: opens the waiting run's port again.
-  void RetryLine();
   // Start COM at launch: a port not there yet is waited for, as a lost line.
   void StartAtLaunch();
-  bool WaitingForLine() const { return lineWatch_.Waiting(); }
+  bool WaitingForLine() const { return station_->WaitingForLine(); }
   // The settings the controls hold, as they are remembered.
   StationSettings CurrentSettings() const;
-  // Saves the unsaved lines with the run still going; once saved, ends the
-  // run and saves what arrived meanwhile. Returns false when a save failed
-  // and the operator chose to stay: the window stays open and a run goes on.
+  // The station's close. Returns false when a save failed and the operator
+  // chose to stay: the window stays open and a run goes on.
   bool FormClose();
 
   int Button4Tag() const { return button4Tag_; }
   i18n::Language Language() const;
-  bool HasUnsavedLines() const { return unsavedLines_; }
+  bool HasUnsavedLines() const { return station_->HasUnsavedLines(); }
   const std::filesystem::path& LogDirectory() const {
     return options_.logDirectory;
   }
-  decoder::ReportDecoder& Decoder() { return decoder_; }
-  const LogJournal* Journal() const { return journal_.get(); }
+  station::Station& Station() { return *station_; }
+  decoder::ReportDecoder& Decoder() { return station_->Decoder(); }
+  const LogJournal* Journal() const { return station_->Journal(); }
   // The lamps and the timeline window.
   StatesDisplay* States() const { return states_; }
-
-  // DecoderHost
-  void AppendLogLine(std::string_view line) override;
-  i18n::Language CurrentLanguage() const override { return Language(); }
-  std::string RelayName(int input) const override;
-  std::string DateText() const override;
-  std::string TimeText() const override;
-  void TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,
-                       std::uint8_t b3) override;
-  void TraceBitByte(std::uint8_t value) override;
-  void TraceInputStates(const decoder::InputStates& states) override;
-  void OnStatusReport(std::uint8_t kind,
-                      const decoder::InputStates& states) override;
-  void OnMemoryDumpBegin() override;
-  void OnDumpCell(const decoder::DumpCellBytes& cell,
-                  const decoder::InputStates& states) override;
+  void AppendLogLine(std::string_view line) { station_->AppendLogLine(line); }
+  std::string RelayName(int input) const { return station_->RelayName(input); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -156,23 +133,14 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
  private:
   void CreateControls();
   void WireEvents();
-  void WireMonitoring();
-  void StartRun(bool waitForPort);
+  void WireStation();
   void ApplySettings(const StationSettings& settings);
   void RestoreSettings();
   void RememberSettings();
-  void EndRun();  // Stop COM without its save
-  void LoseLine(const QString& reason);
+  void PushSettings();  // the controls' settings to the station
+  void ShowRunState(station::RunState from, station::RunState to);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
-  void AppendTraceLine(const std::string& line);
-  void SaveLog();  // SaveLogFile for the log view, at one clock reading
-  std::string JournalCloseNote() const;
-  // SaveLog for closing; when it fails, asks: stay, or close unsaved, which
-  // ends a run that is still going.
-  enum class ClosingSave { kSaved, kStay, kClose };
-  ClosingSave SaveBeforeClosing();
-  bool RunGoing() const;  // the port is open, or the run waits for its line
   // The one place that asks whether to close with lines unsaved.
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.
@@ -187,16 +155,12 @@ class TForm1 : public QWidget, public decoder::DecoderHost {
   }
 
   WindowOptions options_;
-  decoder::ReportDecoder decoder_;
+  station::Station* station_;
   int button4Tag_ = 0;
-  bool unsavedLines_ = false;
   QButtonGroup* languageGroup_ = nullptr;
   std::unique_ptr<QStyle> frameStyle_;
-  bool traceAppended_ = false;  // the chunk at hand gave trace lines
-  reconnect::LineWatch lineWatch_;
-  QTimer* reconnectTimer_ = nullptr;
   bool shown_ = false;
-  std::string settingsProblem_;          // shown once the window is
-  std::unique_ptr<LogJournal> journal_;  // null without a journal folder
+  bool runShown_ = false;        // the lamps show a run
+  std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
 };

@@ -1,170 +1,83 @@
-// Starting and ending a monitoring run, and closing the window.
-#include <QCheckBox>
+// The run's controls: each handler forwards to the station, and what the
+// station tells is shown here.
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
-#include <exception>
-#include <optional>
 
 #include "app/Unit1.h"
 #include "app/close_question.h"
 #include "app/error_display.h"
 #include "app/states_display.h"
-#include "comm32/tcomm32.h"
 #include "i18n/format.h"
 #include "logview/log_view.h"
-#include "station/auto_save_period.h"
-#include "station/int_conversion.h"
 #include "station/qt_text.h"
 
-namespace {
+using station::RunState;
 
-std::int32_t FieldInteger(const QLineEdit* edit) {
-  return StrToInt(edit->text().toStdString());
-}
-
-}  // namespace
-
-void TForm1::WireMonitoring() {
-  connect(Comm321, &TComm32::OnReadFailed, this,
-          [this](const QString& message, const QString& reason) {
-            RunGuarded([&] { Comm321ReadFailed(message, reason); });
+void TForm1::WireStation() {
+  station::Station* s = station_;
+  connect(s, &station::Station::linesAppended, Memo1, &LogView::LinesAppended);
+  connect(s, &station::Station::traceAppended, Memo2, &LogView::LinesAppended);
+  connect(s, &station::Station::viewsCleared, this, [this] {
+    Memo1->Clear();
+    Memo2->Clear();
+  });
+  connect(s, &station::Station::runStateChanged, this, &TForm1::ShowRunState);
+  connect(s, &station::Station::failed, this,
+          [this](station::FailureKind, const QString& message) {
+            ShowError(message.toStdString());
           });
-  reconnectTimer_ = new QTimer(this);
-  reconnectTimer_->setObjectName(QStringLiteral("ReconnectTimer"));
-  reconnectTimer_->setInterval(reconnect::kRetryInterval);
-  connect(reconnectTimer_, &QTimer::timeout, this,
-          [this] { RunGuarded([&] { RetryLine(); }); });
+  connect(s, &station::Station::statusReported, this,
+          [this](std::uint8_t, const decoder::InputStates& states) {
+            states_->StatusReport(states);
+          });
+  connect(s, &station::Station::dumpBegun, this,
+          [this] { states_->MemoryDumpBegin(); });
+  connect(s, &station::Station::dumpCell, this,
+          [this](const decoder::DumpCellBytes& cell,
+                 const decoder::InputStates& states) {
+            states_->DumpCell(cell, states);
+          });
 }
 
-void TForm1::Button1Click() { StartRun(false); }
+void TForm1::Button1Click() { station_->StartCom(); }
+void TForm1::StartAtLaunch() { station_->StartComAtLaunch(); }
+void TForm1::Button2Click() { station_->StopCom(); }
+void TForm1::Button3Click() { station_->Save(); }
+void TForm1::Timer1Timer() { station_->AutoSaveTick(); }
 
-void TForm1::StartRun(bool waitForPort) {
-  decoder_.ResetDecoderState();
-  Comm321->CommPort = QStringLiteral("COM") + Edit9->text();
-  Comm321->BaudRate = static_cast<std::uint32_t>(FieldInteger(Edit10));
-  Comm321->Bits = static_cast<std::uint32_t>(FieldInteger(Edit11));
-  // The period is checked before the port opens, so that a bad one cannot
-  // leave an open port behind an idle window.
-  const int periodMs = AutoSavePeriodMs(FieldInteger(Edit12), Language());
-
-  Comm321->MessageLanguage = Language();
-  std::optional<QString> missing;  // the port is waited for
-  try {
-    Comm321->OpenPort();
-  } catch (const ECommsError& e) {
-    if (!waitForPort || !CheckBox2->isChecked() ||
-        std::string_view(e.what()) != i18n::PortOpenErrorText) {
-      throw;
-    }
-    missing = QString::fromUtf8(e.what());
-  }
-  try {
-    Timer1->setInterval(periodMs);
-    if (periodMs > 0) Timer1->start();  // 0: a run without auto-save
-
-    const ClockText now = options_.clock();  // one reading for date and time
-    AppendLogLine(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
-                  now.time);
-    Memo1->LinesAppended();
+void TForm1::ShowRunState(RunState from, RunState to) {
+  const bool going = to == RunState::kRunning || to == RunState::kWaiting;
+  if (going && !runShown_) {
+    runShown_ = true;
     states_->RunStarted();
-
-    Button1->hide();
-    Button2->show();
-    Label1->setText(Q(i18n::StopPrompt[Language()]));
-    Label1->adjustSize();
-  } catch (...) {
-    // Either the whole run starts or nothing stays open.
-    Timer1->stop();
-    Comm321->ClosePort();
-    throw;
+    RememberSettings();  // a Start COM that succeeded
+  } else if (!going && to != RunState::kClosing && runShown_) {
+    runShown_ = false;
+    states_->RunStopped();
   }
-  lineWatch_.RunStarted();
-  RememberSettings();
-  if (missing) LoseLine(*missing);
-}
-
-void TForm1::EndRun() {
-  reconnectTimer_->stop();
-  lineWatch_.RunEnded();
-  Comm321->ClosePort();
-  states_->RunStopped();
-  Button1->show();
-  Button2->hide();
-  Timer1->stop();
-  Label1->setText(Q(i18n::StartPrompt[Language()]));
+  if (to == RunState::kClosing) return;
+  (void)from;
+  // Closed: the run is over, as after Stop COM.
+  const bool idle = to == RunState::kIdle || to == RunState::kClosed;
+  Button1->setVisible(idle);
+  Button2->setVisible(!idle);
+  Label1->setText(Prompt(Language()));
   Label1->adjustSize();
 }
 
-void TForm1::Button2Click() {
-  EndRun();
-  SaveLog();
-}
-
-void TForm1::Comm321ReadFailed(const QString& message, const QString& reason) {
-  if (!Comm321->IsOpen()) return;
-  if (CheckBox2->isChecked()) {
-    // Nobody may be there to press OK: the run goes on without its line.
-    Comm321->ClosePort();
-    Comm321->DeliverQueuedChunks();
-    LoseLine(reason);
-    return;
-  }
-  // The run ends and the log is on disk before the box is shown: nobody may
-  // be there to press OK for hours. What the reader had queued is saved too.
-  EndRun();
-  Comm321->DeliverQueuedChunks();
-  std::string saveError;
-  try {
-    SaveLog();
-  } catch (const std::exception& e) {
-    saveError = e.what();
-  }
-  ShowError(message.toStdString());
-  if (!saveError.empty()) ShowError(saveError);
+// The run indicator is the visibility of the two buttons.
+QString TForm1::Prompt(i18n::Language language) const {
+  if (Button1->isVisibleTo(this)) return Q(i18n::StartPrompt[language]);
+  if (station_->WaitingForLine()) return Q(i18n::WaitingPrompt[language]);
+  return Q(i18n::StopPrompt[language]);
 }
 
 bool TForm1::FormClose() {
   RememberSettings();
-  // The run goes on while the lines are saved: a failed save must be able to
-  // leave the window as it was, still reading the device.
-  Comm321->DeliverQueuedChunks();
-  if (HasUnsavedLines()) {
-    const ClosingSave first = SaveBeforeClosing();
-    if (first != ClosingSave::kSaved) return first == ClosingSave::kClose;
-  }
-  if (RunGoing()) {
-    // What came between that save and the end of the run is saved too.
-    EndRun();
-    Comm321->DeliverQueuedChunks();
-    if (HasUnsavedLines() && SaveBeforeClosing() == ClosingSave::kStay) {
-      return false;
-    }
-  }
-  Timer1->stop();
-  return true;
-}
-
-bool TForm1::RunGoing() const {
-  return Comm321->IsOpen() || lineWatch_.Waiting();
-}
-
-TForm1::ClosingSave TForm1::SaveBeforeClosing() {
-  try {
-    SaveLog();
-    return ClosingSave::kSaved;
-  } catch (const std::exception& e) {
-    // Stay: nothing changes, a run goes on.
-    if (!AskToCloseUnsaved(e.what())) return ClosingSave::kStay;
-    if (RunGoing()) {
-      EndRun();
-      Comm321->DeliverQueuedChunks();
-    }
-    Timer1->stop();
-    return ClosingSave::kClose;
-  }
+  return station_->Close();
 }
 
 bool TForm1::AskToCloseUnsaved(const std::string& reason) {
@@ -172,7 +85,7 @@ bool TForm1::AskToCloseUnsaved(const std::string& reason) {
       QString::fromStdString(
           i18n::FormatText(i18n::CloseUnsavedQuestion[Language()],
                            {WithFullStop(reason)}) +
-          JournalCloseNote()),
+          station_->JournalCloseNote()),
       Language());
 }
 
@@ -183,5 +96,19 @@ void TForm1::closeEvent(QCloseEvent* event) {
     event->accept();
   } else {
     event->ignore();
+  }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (shown_) return;
+  shown_ = true;
+  if (!settingsProblem_.empty()) {
+    QTimer::singleShot(0, this, [this] { ShowError(settingsProblem_); });
+  }
+  // Once the window is on the screen, as the operator's click would be.
+  if (options_.startAtLaunch) {
+    QTimer::singleShot(0, this,
+                       [this] { RunGuarded([&] { StartAtLaunch(); }); });
   }
 }

@@ -48,3 +48,5 @@ void TForm1::RememberSettings() {
   if (!options_.settingsFile.isEmpty())
     StoreSettings(options_.settingsFile, CurrentSettings());
 }
+
+void TForm1::PushSettings() { station_->SetSettings(CurrentSettings()); }

@@ -49,6 +49,10 @@ CommandLine::CommandLine(const QStringList& arguments)
       defaults_(QStringLiteral("defaults"),
                 QStringLiteral("Starts with the designer's settings instead "
                                "of the remembered ones.")),
+      plant_(QStringLiteral("plant"),
+             QStringLiteral("Opens the plant view instead: every station "
+                            "that publishes to the broker of the [mqtt] "
+                            "settings, read only.")),
       arguments_(arguments) {
   parser_.addOption(help_);
   parser_.addOption(helpAll_);
@@ -78,11 +82,13 @@ void CommandLine::AddProgramOptions(QCommandLineParser& parser) const {
   parser.addOption(port_);
   parser.addOption(start_);
   parser.addOption(defaults_);
+  parser.addOption(plant_);
 }
 
 QString CommandLine::port() const { return parser_.value(port_); }
 bool CommandLine::start() const { return parser_.isSet(start_); }
 bool CommandLine::defaults() const { return parser_.isSet(defaults_); }
+bool CommandLine::plant() const { return parser_.isSet(plant_); }
 
 QString CommandLine::Output() const {
   switch (action_) {

@@ -40,6 +40,7 @@ class CommandLine {
   bool start() const;     // --start: Start COM once the window is shown
   bool defaults() const;  // --defaults: the designer's values, not the
                           // remembered ones
+  bool plant() const;     // --plant: the plant view instead of the window
 
   // What PrintVersion, PrintHelp and UsageError print (for an error: the
   // error, then the usage). Names the program as the application object
@@ -59,6 +60,7 @@ class CommandLine {
   QCommandLineOption port_;
   QCommandLineOption start_;
   QCommandLineOption defaults_;
+  QCommandLineOption plant_;
   QStringList arguments_;
   QCommandLineParser parser_;
   Action action_ = Action::Run;

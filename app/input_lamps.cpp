@@ -3,27 +3,32 @@
 #include <QPainter>
 
 #include "app/timeline_palette.h"
+#include "i18n/plant_texts.h"
 #include "i18n/timeline_texts.h"
 #include "station/qt_text.h"
 
-namespace {
-constexpr int kLampSize = 17;
-}
-
 InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
-  setFixedSize(kLampSize, kLampSize);
+  setFixedSize(kSize, kSize);
   setToolTip(Q(i18n::NoReportText[i18n::lgLatvian]));
   setAccessibleName(toolTip());
 }
 
-void InputLamp::SetState(int state, i18n::Language language) {
+QString InputLamp::TipText(int state, bool live, i18n::Language language) {
+  const QString word = state < 0    ? Q(i18n::NoReportText[language])
+                       : state == 1 ? Q(i18n::StateWord[language].on)
+                                    : Q(i18n::StateWord[language].off);
+  if (live) return word;
+  return word + QStringLiteral(" (") + Q(i18n::PlantNoLineText[language]) +
+         u')';
+}
+
+void InputLamp::SetState(int state, i18n::Language language, bool live) {
   // Called for every lamp at every report: nothing is built when nothing
   // changed.
-  if (state == state_ && language == language_) return;
-  const QString tip = state < 0    ? Q(i18n::NoReportText[language])
-                      : state == 1 ? Q(i18n::StateWord[language].on)
-                                   : Q(i18n::StateWord[language].off);
+  if (state == state_ && language == language_ && live == live_) return;
+  const QString tip = TipText(state, live, language);
   state_ = state;
+  live_ = live;
   language_ = language;
   setToolTip(tip);
   setAccessibleName(tip);  // a screen reader says what the colour shows
@@ -32,21 +37,28 @@ void InputLamp::SetState(int state, i18n::Language language) {
 
 void InputLamp::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  Paint(p, QRectF(rect()), state_, live_);
+}
+
+void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
+  p.save();
   p.setRenderHint(QPainter::Antialiasing);
-  const QRectF disc = QRectF(rect()).adjusted(2.5, 2.5, -2.5, -2.5);
-  if (state_ == 1) {
-    p.setPen(QPen(timeline_palette::kOnEdge, 1.5));
-    p.setBrush(timeline_palette::kOn);
+  const QRectF disc = box.adjusted(2.5, 2.5, -2.5, -2.5);
+  const QColor& grey = timeline_palette::kNeutral;
+  if (state == 1) {
+    p.setPen(QPen(live ? timeline_palette::kOnEdge : grey.darker(130), 1.5));
+    p.setBrush(live ? timeline_palette::kOn : grey);
     p.drawEllipse(disc);
-  } else if (state_ == 0) {
-    p.setPen(QPen(timeline_palette::kOff, 2.5));
+  } else if (state == 0) {
+    p.setPen(QPen(live ? timeline_palette::kOff : grey, 2.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
   } else {
-    p.setPen(QPen(timeline_palette::kNeutral, 2));
+    p.setPen(QPen(grey, 2));
     const qreal y = disc.center().y();
     p.drawLine(QPointF(disc.left() + 2, y), QPointF(disc.right() - 2, y));
   }
+  p.restore();
 }
 
 InputLamps::InputLamps(QWidget* parent, int left,

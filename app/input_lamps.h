@@ -1,6 +1,8 @@
 // A lamp per input beside its relay name: filled for state 1, hollow for
 // state 0 (told apart by shape as well as colour), a dim dash before the
-// run's first report and outside a run. The tooltip says the state word.
+// run's first report and outside a run. A state that is no longer live (its
+// line or its station gone) keeps its shape in grey. The tooltip says the
+// state word.
 #pragma once
 
 #include <QWidget>
@@ -8,6 +10,9 @@
 #include <optional>
 
 #include "i18n/texts.h"
+
+class QPainter;
+class QRectF;
 
 class InputLamp : public QWidget {
   Q_OBJECT
@@ -17,13 +22,21 @@ class InputLamp : public QWidget {
   explicit InputLamp(QWidget* parent = nullptr);
   // -1: no report; otherwise the input's state, 1 or 0.
   int State() const { return state_; }
-  void SetState(int state, i18n::Language language);
+  bool Live() const { return live_; }
+  void SetState(int state, i18n::Language language, bool live = true);
+
+  // The lamp's look in `box`, for views that draw many without a widget
+  // each.
+  static void Paint(QPainter& p, const QRectF& box, int state, bool live);
+  static QString TipText(int state, bool live, i18n::Language language);
+  static constexpr int kSize = 17;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int state_ = -1;
+  bool live_ = true;
   i18n::Language language_ = i18n::lgLatvian;  // of the tooltip
 };
 

@@ -7,6 +7,7 @@
 #include "app/error_display.h"
 #include "app/journal_folder.h"
 #include "app/journal_start.h"
+#include "app/plant_launch.h"
 #include "app/program_icon.h"
 #include "app/unattended_close.h"
 #include "station/closing_signals.h"
@@ -53,6 +54,11 @@ int main(int argc, char* argv[]) {
 
   const CommandLine line(QCoreApplication::arguments());
   if (line.action() != CommandLine::Action::Run) return line.Print();
+  if (line.plant()) {
+    // Its own window and desktop entry: it reads the broker, no port.
+    QGuiApplication::setDesktopFileName(QStringLiteral("relay-monitor-plant"));
+    return RunPlantView(UserSettingsFile());
+  }
 
   // From here on SIGTERM, SIGHUP and SIGINT wait for the event loop.
   ClosingSignals closing;

@@ -188,7 +188,9 @@ void RunView(const Options& o, Report& report) {
       LogView& memo = *form.Memo1;
       LogJournal log(
           state.path().toStdString(), [] { return i18n::lgLatvian; },
-          ShowCriticalBox);
+          [](const std::string& m) {
+            ShowCriticalBox(QString::fromStdString(m));
+          });
       auto append = [&](std::string_view line) {
         memo.AppendLine(line);
         if (journal) log.Add(line);

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "comm32/comms_error.h"
+
 namespace comm32 {
 
 // Why a port is refused before it is opened: the trace line and the
@@ -11,6 +13,7 @@ namespace comm32 {
 struct PortRefusal {
   std::string note;
   std::string message;
+  ErrorKind kind;
 };
 
 // On POSIX the port must be a character device: a file or anything else

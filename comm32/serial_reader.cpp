@@ -30,21 +30,25 @@ void SerialReader::Note(const std::string& text) {
   if (trace_) trace_->Line(text);
 }
 
-std::string SerialReader::Open() {
+OpenFailure SerialReader::Open() {
   const KeptLineFlags kept = ReadKeptLineFlags(settings_.systemName);
   port_ = new QSerialPort(this);
   port_->setPortName(QString::fromStdString(settings_.systemName));
   if (!port_->open(QIODevice::ReadWrite)) {
     Note("Open failed: " + port_->errorString().toStdString());
+    const QSerialPort::SerialPortError why = port_->error();
     ClosePortObject();
-    return std::string(i18n::PortOpenErrorText);
+    return {std::string(i18n::PortOpenErrorText),
+            why == QSerialPort::DeviceNotFoundError ? ErrorKind::kPortMissing
+            : why == QSerialPort::PermissionError   ? ErrorKind::kPortBusy
+                                                    : ErrorKind::kOpenFailed};
   }
   // Qt's lock file goes by the name opened and root passes TIOCEXCL; the
   // lock on the device itself holds for every name of it and every user.
   if (!LockPortExclusively(port_->handle())) {
     Note("Open failed: the port is locked by another program");
     ClosePortObject();
-    return std::string(i18n::PortOpenErrorText);
+    return {std::string(i18n::PortOpenErrorText), ErrorKind::kPortBusy};
   }
 
   const std::uint32_t baud = settings_.baudRate;
@@ -54,8 +58,9 @@ std::string SerialReader::Open() {
     Note("Speed refused: " + SpeedText(baud) + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
-                            {settings_.commPort, SpeedText(baud)});
+    return {i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
+                             {settings_.commPort, SpeedText(baud)}),
+            ErrorKind::kSettingRefused};
   }
   const std::uint32_t bits = settings_.dataBits;
   const bool bitsOk =
@@ -66,13 +71,15 @@ std::string SerialReader::Open() {
     Note("Data bits refused: " + value + " " +
          port_->errorString().toStdString());
     ClosePortObject();
-    return i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
-                            {settings_.commPort, value});
+    return {
+        i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
+                         {settings_.commPort, value}),
+        ErrorKind::kSettingRefused};
   }
   if (!port_->setStopBits(QSerialPort::OneStop)) {
     Note("One stop bit refused: " + port_->errorString().toStdString());
     ClosePortObject();
-    return std::string(i18n::PortOpenErrorText);
+    return {std::string(i18n::PortOpenErrorText), ErrorKind::kSettingRefused};
   }
 
   if (!RestoreKeptLineFlags(*port_, kept)) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "comm32/comms_error.h"
 #include "i18n/texts.h"
 #include "wire/contract.h"
 
@@ -43,6 +44,11 @@ struct LineSettings {
   i18n::Language language = i18n::lgEnglish;  // of the refused-setting texts
 };
 
+struct OpenFailure {
+  std::string message;
+  ErrorKind kind = ErrorKind::kOther;
+};
+
 class SerialReader : public QObject {
   Q_OBJECT
 
@@ -51,9 +57,9 @@ class SerialReader : public QObject {
   ~SerialReader() override;
 
   // On the reader thread: opens and configures the port and starts reading.
-  // Returns the message of the ECommsError to raise, or "" on success; on
-  // failure the port is closed again.
-  std::string Open();
+  // Returns the message and kind of the ECommsError to raise, the message
+  // "" on success; on failure the port is closed again.
+  OpenFailure Open();
   // On the reader thread: stops reading, deals with the chunk still being
   // gathered as kGatheredChunkAtClose says, discards what the port still
   // holds unread and closes the port.

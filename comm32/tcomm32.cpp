@@ -83,7 +83,7 @@ void TComm32::Open(comm32::TraceStart traceStart) {
 
   if (const auto refusal = comm32::CheckPortDevice(line.systemName)) {
     Note(refusal->note);
-    throw ECommsError(refusal->message);
+    throw ECommsError(refusal->message, refusal->kind);
   }
 
   thread_ = std::make_unique<QThread>();
@@ -116,7 +116,9 @@ void TComm32::Open(comm32::TraceStart traceStart) {
             emit OnReadFailed(QString::fromStdString(i18n::FormatText(
                                   i18n::PortReadFailedFormat[MessageLanguage],
                                   {CommPort.toStdString(), why})),
-                              QString::fromStdString(why));
+                              QString::fromStdString(why),
+                              hungUp ? comm32::ErrorKind::kHangUp
+                                     : comm32::ErrorKind::kReadFailed);
           });
   thread_->start();
   if (!thread_->isRunning()) {
@@ -124,12 +126,12 @@ void TComm32::Open(comm32::TraceStart traceStart) {
     throw ECommsError(std::string(i18n::ReadThreadErrorText));
   }
 
-  std::string error;
+  comm32::OpenFailure error;
   comm32::SerialReader* reader = reader_.get();
   QMetaObject::invokeMethod(
       reader, [reader, &error] { error = reader->Open(); },
       Qt::BlockingQueuedConnection);
-  if (!error.empty()) throw ECommsError(error);
+  if (!error.message.empty()) throw ECommsError(error.message, error.kind);
   undo.armed = false;
 }
 

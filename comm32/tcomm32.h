@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "comm32/comms_error.h"
 #include "i18n/texts.h"
 #include "wire/contract.h"
 
@@ -27,11 +28,6 @@ class SerialReader;
 class TraceFile;
 enum class TraceStart;
 }  // namespace comm32
-
-class ECommsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class TComm32 : public QObject {
   Q_OBJECT
@@ -85,8 +81,9 @@ class TComm32 : public QObject {
   // Reading failed during a run (device gone, driver error): the message
   // names the port and gives the reason, which `reason` holds alone (ours in
   // MessageLanguage, or the system's).
-  // The reader has stopped.
-  void OnReadFailed(const QString& message, const QString& reason);
+  // The reader has stopped. `kind`: a hang-up, or another read failure.
+  void OnReadFailed(const QString& message, const QString& reason,
+                    comm32::ErrorKind kind);
 
  private:
   void Open(comm32::TraceStart traceStart);

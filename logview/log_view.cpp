@@ -162,12 +162,20 @@ void LogView::LinesAppended() {
   }
 }
 
-void LogView::Clear() {
+void LogView::Clear() { StartOver(lines_); }
+
+void LogView::ShowLines(logstore::LogLines* lines) {
+  StartOver(nullptr);
+  lines_ = lines ? lines : &own_;
+  LinesAppended();
+}
+
+void LogView::StartOver(logstore::LogLines* clear) {
   refresh_timer_.stop();
   auto_scroll_.stop();
   dragging_ = false;
   scroller_.Hold(false);
-  lines_.Clear();
+  if (clear) clear->Clear();
   DropLayouts();
   widest_ = 0;
   caret_.Reset();
@@ -180,7 +188,7 @@ void LogView::Clear() {
 QString LogView::PlainText() const {
   QString text;
   bool first = true;
-  lines_.ForEachLine([&](std::string_view line) {
+  lines_->ForEachLine([&](std::string_view line) {
     if (!first) text += QLatin1Char('\n');
     first = false;
     text += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
@@ -200,7 +208,7 @@ void LogView::SetWrapping(bool wrap) {
 }
 
 QString LogView::LineText(int index) const {
-  const std::string_view line = lines_.Line(static_cast<std::size_t>(index));
+  const std::string_view line = lines_->Line(static_cast<std::size_t>(index));
   return QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
 }
 
@@ -601,7 +609,7 @@ void LogView::SelectAll() {
 }
 
 QString LogView::SelectedText() const {
-  return ::SelectedText(lines_, caret_.Selection().Start(),
+  return ::SelectedText(*lines_, caret_.Selection().Start(),
                         caret_.Selection().End());
 }
 

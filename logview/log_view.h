@@ -33,12 +33,16 @@ class LogView : public QAbstractScrollArea {
   ~LogView() override;
 
   // Appends to the store only; LinesAppended() then updates the view once.
-  void AppendLine(std::string_view utf8Line) { lines_.Append(utf8Line); }
+  void AppendLine(std::string_view utf8Line) { lines_->Append(utf8Line); }
   // Brings the view up to the store. The screen is refreshed at most once a
   // frame however often lines arrive; a refresh that is due comes from the
   // event loop.
   void LinesAppended();
   void Clear();
+  // Shows `lines`, a store that lives longer than this view's use of it
+  // (the station's); null: a store of the view's own. The view starts over
+  // at the top, as after Clear.
+  void ShowLines(logstore::LogLines* lines);
   // Called at each refresh, before the lines that arrived since the last one
   // become visible (the journal writes them there: at most once a frame,
   // and never after they show).
@@ -46,8 +50,8 @@ class LogView : public QAbstractScrollArea {
     before_refresh_ = std::move(hook);
   }
 
-  const logstore::LogLines& Lines() const { return lines_; }
-  int LineCount() const { return static_cast<int>(lines_.Count()); }
+  const logstore::LogLines& Lines() const { return *lines_; }
+  int LineCount() const { return static_cast<int>(lines_->Count()); }
   QString LineText(int index) const;
   // Every line, joined by "\n".
   QString PlainText() const;
@@ -95,6 +99,8 @@ class LogView : public QAbstractScrollArea {
 
  private:
   void EndDrag();
+  // Nothing laid out, selected or scrolled; `clear` is emptied on the way.
+  void StartOver(logstore::LogLines* clear);
   QTextLayout& Layout(int line);
   void UpdateLayoutFont();
   void DropLayouts();
@@ -120,7 +126,8 @@ class LogView : public QAbstractScrollArea {
   class CaretLayout;  // the lines as laid out, for the caret's moves
   void AutoScroll();
 
-  logstore::LogLines lines_;
+  logstore::LogLines own_;
+  logstore::LogLines* lines_ = &own_;
   LogScroller scroller_;
   LogCaret caret_;
   // Layouts of the lines lately in sight, by line index; dropped when the

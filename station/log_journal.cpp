@@ -6,8 +6,8 @@
 #include "station/report.h"
 
 LogJournal::LogJournal(std::filesystem::path folder,
-                       std::function<i18n::Language()> language, Report report,
-                       QObject* parent)
+                       std::function<i18n::Language()> language,
+                       MessageSink report, QObject* parent)
     : QObject(parent),
       journal_(std::move(folder)),
       language_(std::move(language)),

@@ -21,7 +21,7 @@ class LogJournal : public QObject {
   // Opens a new journal in `folder`; `language` gives the language of the
   // moment a message is shown, `report` tells it.
   LogJournal(std::filesystem::path folder,
-             std::function<i18n::Language()> language, Report report,
+             std::function<i18n::Language()> language, MessageSink report,
              QObject* parent = nullptr);
   ~LogJournal() override;
 
@@ -44,6 +44,6 @@ class LogJournal : public QObject {
 
   logstore::Journal journal_;
   std::function<i18n::Language()> language_;
-  Report report_;
+  MessageSink report_;
   QTimer sync_;
 };

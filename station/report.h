@@ -7,4 +7,4 @@
 #include <functional>
 #include <string>
 
-using Report = std::function<void(const std::string& message)>;
+using MessageSink = std::function<void(const std::string& message)>;

@@ -90,6 +90,19 @@ INSTANTIATE_TEST_SUITE_P(Arguments, ReadsTheCommandLine,
                            return std::string(info.param.name);
                          });
 
+TEST(CommandLinePlant, AsksForThePlantViewOnlyWhenGiven) {
+  const CommandLine plant(
+      {QStringLiteral("relay-monitor"), QStringLiteral("--plant")});
+  EXPECT_EQ(plant.action(), Action::Run);
+  EXPECT_TRUE(plant.plant());
+  EXPECT_TRUE(plant.Output().isEmpty());
+  const CommandLine window({QStringLiteral("relay-monitor")});
+  EXPECT_FALSE(window.plant());
+  const CommandLine help(
+      {QStringLiteral("relay-monitor"), QStringLiteral("--help")});
+  EXPECT_TRUE(help.Output().contains(u"--plant"));
+}
+
 TEST(CommandLineVersion, IsTheProjectsVersionAfterTheProgramsName) {
   const CommandLine line(
       {QStringLiteral("relay-monitor"), QStringLiteral("--version")});

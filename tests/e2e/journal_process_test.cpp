@@ -205,9 +205,10 @@ TEST_F(MonitorRuns, AKilledRunsLinesComeBackAtTheNextStartByteForByte) {
 }
 
 // The line goes and comes back (the port is a link, pointed at a second
-// pseudo-terminal): the loss saves the log, so only what came after it
-// comes back after a kill.
-TEST_F(MonitorRuns, AfterASaveInTheRunOnlyTheLaterLinesComeBack) {
+// pseudo-terminal): with the journal working the loss saves nothing, the
+// journal keeps every line through it, and after a kill they all come back
+// in one file.
+TEST_F(MonitorRuns, ALossSavesNothingAndTheJournalKeepsEveryLineThroughIt) {
   const fs::path port = Home() / "line";
   fs::create_symlink(pty_.SlavePath(), port);
   Launch(true, port.string());
@@ -217,27 +218,21 @@ TEST_F(MonitorRuns, AfterASaveInTheRunOnlyTheLaterLinesComeBack) {
   KeepFromChildren(second);
   fs::create_symlink(second.SlavePath(), Home() / "line.new");
   fs::rename(Home() / "line.new", port);
-  pty_.CloseMaster();  // the line is lost: a save, then the line is back
-  std::string after = JournalWith(1, before);  // the line's return
-  ASSERT_EQ(LogFiles().size(), 1u);
-  const std::string saved = ReadFile(LogFiles()[0]);
-  EXPECT_TRUE(saved.starts_with(before));
-  EXPECT_EQ(CountCrLf(saved), CountCrLf(before) + 1);  // the loss's line
+  pty_.CloseMaster();  // the line is lost, then it is back
+  std::string after = JournalWith(CountCrLf(before) + 2);
+  EXPECT_TRUE(after.starts_with(before));
+  EXPECT_TRUE(LogFiles().empty());
   after = Show(second, {reports_[1], reports_[2]}, after);
   EXPECT_TRUE(
       Masked(after).ends_with(Expected({reports_[0], reports_[1], reports_[2]})
                                   .substr(Expected({reports_[0]}).size())));
+  EXPECT_TRUE(LogFiles().empty());
   EndWith(SIGKILL);
   const auto journals = JournalFiles();
 
   Launch(false);
-  WaitForRecovery(journals, 2);
-  std::vector<std::string> contents;
-  for (const fs::path& file : LogFiles()) contents.push_back(ReadFile(file));
-  std::sort(contents.begin(), contents.end());
-  std::vector<std::string> expected = {saved, after};
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(contents, expected);
+  WaitForRecovery(journals, 1);
+  EXPECT_EQ(ReadFile(LogFiles()[0]), after);
   EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
   EXPECT_TRUE(JournalFiles().empty());
 }

@@ -614,10 +614,12 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
   ASSERT_EQ(files.size(), 2u);
   std::string all;
   for (const auto& l : LogLines()) all += l + "\r\n";
-  // One of the two files holds every line, the late report's included.
+  // Each line once: the first file holds what came before the first save,
+  // the second only the late report's lines.
   const std::string a = ReadFile(files[0]), b = ReadFile(files[1]);
-  EXPECT_TRUE(a == all || b == all);
+  EXPECT_TRUE(a + b == all || b + a == all);
   EXPECT_LT(std::min(a.size(), b.size()), all.size());
+  EXPECT_FALSE(a.empty() || b.empty());
   EXPECT_TRUE(questions_.empty());
 }
 

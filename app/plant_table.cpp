@@ -1,0 +1,336 @@
+#include "app/plant_table.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QPainter>
+
+#include "app/input_lamps.h"
+#include "i18n/plant_texts.h"
+#include "station/clock_text.h"
+#include "station/qt_text.h"
+#include "timeline/civil_time.h"
+
+namespace {
+
+const QColor kAlarmBackground{0xff, 0xd6, 0xd6};
+const QColor kNotLiveText{0x80, 0x80, 0x80};
+
+QString ChangeText(std::int64_t at) {
+  if (at == 0) return {};
+  const timeline::CivilTime c = timeline::CivilOf(at);
+  std::tm t{};
+  t.tm_year = c.year - 1900;
+  t.tm_mon = c.month - 1;
+  t.tm_mday = c.day;
+  t.tm_hour = c.hour;
+  t.tm_min = c.minute;
+  t.tm_sec = c.second;
+  // The log's own date and time formats.
+  const ClockText text = ClockTextOf(t);
+  return QString::fromStdString(text.date + ' ' + text.time);
+}
+
+}  // namespace
+
+PlantTable::PlantTable(const plant::PlantModel& model, QObject* parent)
+    : QAbstractTableModel(parent), model_(model) {}
+
+void PlantTable::SetLanguage(i18n::Language language) {
+  if (language == language_) return;
+  language_ = language;
+  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+  if (shown_ > 0) {
+    emit dataChanged(index(0, 0), index(shown_ - 1, kColumnCount - 1));
+  }
+}
+
+void PlantTable::Refresh(const std::vector<int>& changed) {
+  const int total = static_cast<int>(model_.Stations().size());
+  if (total > shown_) {
+    beginInsertRows({}, shown_, total - 1);
+    shown_ = total;
+    alarmed_.resize(static_cast<std::size_t>(total), false);
+    endInsertRows();
+  }
+  for (int row : changed) {
+    if (row >= 0 && row < shown_) RowChanged(row);
+  }
+}
+
+void PlantTable::RowChanged(int row) {
+  emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+}
+
+bool PlantTable::Watched(int station) const {
+  return watched_.contains(model_.Stations()[station].id);
+}
+
+bool PlantTable::WatchedInput(int station, int input) const {
+  return watchedInputs_.contains(
+      InputKey(model_.Stations()[station].id, input));
+}
+
+bool PlantTable::WatchesAnything(int station) const {
+  if (Watched(station)) return true;
+  for (int i = 1; i <= i18n::kInputCount; ++i) {
+    if (WatchedInput(station, i)) return true;
+  }
+  return false;
+}
+
+void PlantTable::SetWatched(const QString& id, bool watched) {
+  if (watched == watched_.contains(id)) return;
+  if (watched) {
+    watched_.insert(id);
+  } else {
+    watched_.remove(id);
+  }
+  if (const std::optional<int> row = model_.Find(id); row && *row < shown_) {
+    RowChanged(*row);
+  }
+  emit WatchChanged();
+}
+
+void PlantTable::SetWatchedInput(const QString& id, int input, bool watched) {
+  const QString key = InputKey(id, input);
+  if (watched == watchedInputs_.contains(key)) return;
+  if (watched) {
+    watchedInputs_.insert(key);
+  } else {
+    watchedInputs_.remove(key);
+  }
+  emit WatchChanged();
+}
+
+void PlantTable::SetWatchLists(QSet<QString> stations, QSet<QString> inputs) {
+  watched_ = std::move(stations);
+  watchedInputs_ = std::move(inputs);
+  if (shown_ > 0) {
+    emit dataChanged(index(0, kWatch), index(shown_ - 1, kWatch));
+  }
+}
+
+bool PlantTable::Alarmed(int station) const {
+  return station >= 0 && static_cast<std::size_t>(station) < alarmed_.size() &&
+         alarmed_[station];
+}
+
+void PlantTable::SetAlarm(int station, bool alarm) {
+  if (station < 0) return;
+  if (static_cast<std::size_t>(station) >= alarmed_.size()) {
+    alarmed_.resize(static_cast<std::size_t>(station) + 1, false);
+  }
+  if (alarmed_[station] == alarm) return;
+  alarmed_[station] = alarm;
+  if (station < shown_) RowChanged(station);
+}
+
+int PlantTable::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : shown_;
+}
+
+int PlantTable::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kColumnCount;
+}
+
+QString PlantTable::StatusText(const plant::Station& s) const {
+  switch (s.presence) {
+    case plant::Presence::kOnline:
+      return Q(i18n::PlantOnlineText[language_]);
+    case plant::Presence::kOffline:
+      return Q(i18n::PlantOfflineText[language_]);
+    case plant::Presence::kUnknown:
+      break;
+  }
+  return Q(i18n::PlantUnknownText[language_]);
+}
+
+QString PlantTable::LineText(const plant::Station& s) const {
+  switch (s.line) {
+    case plant::Line::kOk:
+      return Q(i18n::PlantLineOkText[language_]);
+    case plant::Line::kIdle:
+      return Q(i18n::PlantLineIdleText[language_]);
+    case plant::Line::kLost:
+      return s.lineReason.isEmpty() ? Q(i18n::PlantLineLostText[language_])
+                                    : Q(i18n::PlantLineLostText[language_]) +
+                                          QStringLiteral(": ") + s.lineReason;
+    case plant::Line::kUnknown:
+      break;
+  }
+  return Q(i18n::PlantUnknownText[language_]);
+}
+
+QVariant PlantTable::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= shown_) return {};
+  const plant::Station& s = model_.Stations()[index.row()];
+  const int column = index.column();
+  switch (role) {
+    case kRankRole:
+      return s.Rank();
+    case kIdRole:
+      return s.id;
+    case kLiveRole:
+      return s.Live();
+    case kAlarmRole:
+      return Alarmed(index.row());
+    case Qt::BackgroundRole:
+      if (Alarmed(index.row())) return kAlarmBackground;
+      return {};
+    default:
+      break;
+  }
+  if (column >= kFirstLamp && column < kLastChange) {
+    const plant::Input& in = s.inputs[column - kFirstLamp];
+    switch (role) {
+      case kLampStateRole:
+        return in.state;
+      case Qt::DisplayRole:
+        return in.name;
+      case Qt::ToolTipRole:
+        return in.name + QStringLiteral(": ") +
+               InputLamp::TipText(in.state, s.Live(), language_);
+      case Qt::AccessibleTextRole:
+        return in.name + u' ' +
+               InputLamp::TipText(in.state, s.Live(), language_);
+      default:
+        return {};
+    }
+  }
+  if (role == Qt::ForegroundRole && !s.Live() && column != kWatch) {
+    return kNotLiveText;
+  }
+  if (column == kWatch) {
+    if (role == Qt::CheckStateRole) {
+      return Watched(index.row()) ? Qt::Checked : Qt::Unchecked;
+    }
+    if (role == Qt::DisplayRole && Alarmed(index.row())) {
+      return Q(i18n::PlantAlarmMark[language_]);
+    }
+    return {};
+  }
+  if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
+  switch (column) {
+    case kStation:
+      return s.id;
+    case kStatus:
+      return StatusText(s);
+    case kLine:
+      return LineText(s);
+    case kLastChange:
+      return ChangeText(s.lastChange);
+    default:
+      return {};
+  }
+}
+
+bool PlantTable::setData(const QModelIndex& index, const QVariant& value,
+                         int role) {
+  if (!index.isValid() || index.column() != kWatch ||
+      role != Qt::CheckStateRole || index.row() >= shown_) {
+    return false;
+  }
+  SetWatched(model_.Stations()[index.row()].id,
+             value.value<Qt::CheckState>() == Qt::Checked);
+  return true;
+}
+
+Qt::ItemFlags PlantTable::flags(const QModelIndex& index) const {
+  Qt::ItemFlags f = QAbstractTableModel::flags(index);
+  if (index.column() == kWatch) f |= Qt::ItemIsUserCheckable;
+  return f;
+}
+
+QVariant PlantTable::headerData(int section, Qt::Orientation orientation,
+                                int role) const {
+  if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+  if (section >= kFirstLamp && section < kLastChange) {
+    // The input's designation without its number in brackets: 1..9, A..G.
+    return Q(i18n::InputLabelDesignation[section - kFirstLamp]).left(1);
+  }
+  switch (section) {
+    case kStation:
+      return Q(i18n::PlantStationColumn[language_]);
+    case kStatus:
+      return Q(i18n::PlantStatusColumn[language_]);
+    case kLine:
+      return Q(i18n::PlantLineColumn[language_]);
+    case kLastChange:
+      return Q(i18n::PlantLastChangeColumn[language_]);
+    case kWatch:
+      return Q(i18n::PlantWatchColumn[language_]);
+    default:
+      return {};
+  }
+}
+
+// --- Order and filter --------------------------------------------------------
+
+void PlantOrder::SetFilterText(const QString& text) {
+  filter_ = text.trimmed();
+  invalidateFilter();
+}
+
+bool PlantOrder::lessThan(const QModelIndex& left,
+                          const QModelIndex& right) const {
+  const int a = left.data(PlantTable::kRankRole).toInt();
+  const int b = right.data(PlantTable::kRankRole).toInt();
+  if (a != b) return a < b;
+  return left.data(PlantTable::kIdRole).toString() <
+         right.data(PlantTable::kIdRole).toString();
+}
+
+bool PlantOrder::filterAcceptsRow(int row, const QModelIndex& parent) const {
+  if (filter_.isEmpty()) return true;
+  const QAbstractItemModel* m = sourceModel();
+  const auto has = [&](int column) {
+    return m->index(row, column, parent)
+        .data(Qt::DisplayRole)
+        .toString()
+        .contains(filter_, Qt::CaseInsensitive);
+  };
+  if (has(PlantTable::kStation)) return true;
+  for (int c = PlantTable::kFirstLamp; c < PlantTable::kLastChange; ++c) {
+    if (has(c)) return true;
+  }
+  return false;
+}
+
+// --- Lamps ------------------------------------------------------------------
+
+void PlantLampDelegate::paint(QPainter* painter,
+                              const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+  QStyleOptionViewItem o = option;
+  initStyleOption(&o, index);
+  const QString name = o.text;
+  o.text.clear();
+  // Background, selection and focus as the style draws them.
+  const QWidget* widget = option.widget;
+  QStyle* style = widget ? widget->style() : QApplication::style();
+  style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+
+  const QRect r = option.rect;
+  const int size = InputLamp::kSize;
+  const QRectF lamp(r.left() + 2, r.top() + (r.height() - size) / 2, size,
+                    size);
+  InputLamp::Paint(*painter, lamp,
+                   index.data(PlantTable::kLampStateRole).toInt(),
+                   index.data(PlantTable::kLiveRole).toBool());
+  const QRect textRect = r.adjusted(size + 5, 0, -2, 0);
+  painter->save();
+  painter->setPen(option.palette.color(option.state & QStyle::State_Selected
+                                           ? QPalette::HighlightedText
+                                           : QPalette::Text));
+  // Plain text, elided: a published name is never taken for markup.
+  painter->drawText(
+      textRect, Qt::AlignVCenter | Qt::AlignLeft,
+      option.fontMetrics.elidedText(name, Qt::ElideRight, textRect.width()));
+  painter->restore();
+}
+
+QSize PlantLampDelegate::sizeHint(const QStyleOptionViewItem& option,
+                                  const QModelIndex&) const {
+  return {InputLamp::kSize + 60,
+          std::max(InputLamp::kSize + 4, option.fontMetrics.height() + 4)};
+}

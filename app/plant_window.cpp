@@ -1,0 +1,353 @@
+#include "app/plant_window.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "app/desktop_notifications.h"
+#include "app/input_lamps.h"
+#include "i18n/format.h"
+#include "i18n/plant_texts.h"
+#include "mqtt/mqtt_config.h"
+#include "mqtt/plant_subscriber.h"
+#include "station/qt_text.h"
+#include "timeline/civil_time.h"
+
+namespace {
+
+const QString kWatchedStationsKey = QStringLiteral("plant/watchedStations");
+const QString kWatchedInputsKey = QStringLiteral("plant/watchedInputs");
+
+std::int64_t CivilNow() {
+  const QDateTime now = QDateTime::currentDateTime();
+  const QDate d = now.date();
+  const QTime t = now.time();
+  return timeline::SecondsOf(d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                             t.second());
+}
+
+QString Fill(i18n::Text format, std::initializer_list<QString> args) {
+  std::vector<std::string> utf8;
+  for (const QString& a : args) utf8.push_back(a.toStdString());
+  std::string out(format);
+  // FormatText takes views; the strings above keep them alive.
+  switch (utf8.size()) {
+    case 1:
+      out = i18n::FormatText(format, {utf8[0]});
+      break;
+    case 2:
+      out = i18n::FormatText(format, {utf8[0], utf8[1]});
+      break;
+    case 3:
+      out = i18n::FormatText(format, {utf8[0], utf8[1], utf8[2]});
+      break;
+    default:
+      break;
+  }
+  return QString::fromStdString(out);
+}
+
+QSet<QString> SetOf(const QStringList& list) {
+  return QSet<QString>(list.begin(), list.end());
+}
+
+QStringList SortedList(const QSet<QString>& set) {
+  QStringList list(set.begin(), set.end());
+  list.sort();
+  return list;
+}
+
+}  // namespace
+
+PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
+    : QWidget(parent),
+      options_(std::move(options)),
+      model_(QStringLiteral("relay-monitor"), options_.limits),
+      table_(nullptr),
+      order_(nullptr),
+      notifications_(new DesktopNotifications(this)) {
+  if (!options_.now) options_.now = CivilNow;
+  setObjectName(QStringLiteral("PlantWindow"));
+
+  // The prefix of the settings file decides which topics are ours.
+  if (!options_.settingsFile.isEmpty()) {
+    QSettings settings(options_.settingsFile, QSettings::IniFormat);
+    const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
+    model_ = plant::PlantModel(loaded.config.prefix, options_.limits);
+  }
+
+  table_ = new PlantTable(model_, this);
+  order_ = new PlantOrder(this);
+  order_->setSourceModel(table_);
+  order_->setDynamicSortFilter(true);
+  order_->sort(0);
+
+  filter_ = new QLineEdit(this);
+  filter_->setObjectName(QStringLiteral("PlantFilter"));
+  filter_->setClearButtonEnabled(true);
+  connect(filter_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    order_->SetFilterText(text);
+    ShowCount();
+  });
+  acknowledge_ = new QPushButton(this);
+  acknowledge_->setObjectName(QStringLiteral("PlantAcknowledge"));
+  connect(acknowledge_, &QPushButton::clicked, this,
+          &PlantWindow::AcknowledgeSelected);
+  count_ = new QLabel(this);
+  count_->setObjectName(QStringLiteral("PlantCount"));
+
+  view_ = new QTableView(this);
+  view_->setObjectName(QStringLiteral("PlantTable"));
+  view_->setModel(order_);
+  view_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  view_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  view_->setWordWrap(false);
+  view_->verticalHeader()->hide();
+  view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  view_->verticalHeader()->setDefaultSectionSize(InputLamp::kSize + 6);
+  auto* lamps = new PlantLampDelegate(view_);
+  for (int c = PlantTable::kFirstLamp; c < PlantTable::kLastChange; ++c) {
+    view_->setItemDelegateForColumn(c, lamps);
+    view_->setColumnWidth(c, InputLamp::kSize + 58);
+  }
+  view_->setColumnWidth(PlantTable::kStation, 120);
+  view_->setColumnWidth(PlantTable::kStatus, 90);
+  view_->setColumnWidth(PlantTable::kLine, 110);
+  view_->setColumnWidth(PlantTable::kLastChange, 150);
+  view_->horizontalHeader()->setStretchLastSection(true);
+
+  broker_ = new QLabel(this);
+  broker_->setObjectName(QStringLiteral("PlantBroker"));
+  dropped_ = new QLabel(this);
+  dropped_->setObjectName(QStringLiteral("PlantDropped"));
+  dropped_->hide();
+  // Texts from the broker are never taken for markup.
+  for (QLabel* label : {broker_, dropped_, count_}) {
+    label->setTextFormat(Qt::PlainText);
+  }
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(filter_, 1);
+  top->addWidget(acknowledge_);
+  top->addWidget(count_);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(view_, 1);
+  layout->addWidget(dropped_);
+  layout->addWidget(broker_);
+
+  connect(table_, &PlantTable::WatchChanged, this,
+          &PlantWindow::StoreWatchLists);
+  LoadWatchLists();
+  SetLanguage(i18n::lgLatvian);
+  language_ = i18n::lgLatvian;
+  resize(1600, 600);
+}
+
+PlantWindow::~PlantWindow() = default;
+
+void PlantWindow::SetLanguage(i18n::Language language) {
+  language_ = language;
+  table_->SetLanguage(language);
+  setWindowTitle(Q(i18n::PlantWindowTitle[language]));
+  filter_->setPlaceholderText(Q(i18n::PlantFilterPlaceholder[language]));
+  acknowledge_->setText(Q(i18n::PlantAcknowledge[language]));
+  ShowCount();
+  if (droppedShown_ > 0) {
+    droppedShown_ = 0;
+    ShowDropped();
+  }
+  if (subscriber_) BrokerStateChanged(subscriber_->State(), {});
+}
+
+bool PlantWindow::Start() {
+  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
+  const mqtt::Config& c = loaded.config;
+  brokerName_ = c.brokerName();
+  // The station id is a publisher's: a view that reads needs none.
+  std::vector<mqtt::Problem> problems = loaded.problems;
+  for (const mqtt::Problem& p : mqtt::Validate(c)) {
+    if (p.kind == mqtt::Problem::kBadTopicPart &&
+        p.key == QLatin1String(mqtt::key::kStation)) {
+      continue;
+    }
+    problems.push_back(p);
+  }
+  plant::BrokerLogin login;
+  login.host = c.host;
+  login.port = c.effectivePort();
+  login.caFile = c.caFile;
+  login.certFile = c.certFile;
+  login.keyFile = c.keyFile;
+  login.user = c.user;
+  if (problems.empty() && !c.passwordFile.isEmpty()) {
+    mqtt::Problem problem{};
+    login.password = mqtt::ReadPasswordFile(c.passwordFile, problem);
+    if (!login.password) problems.push_back(problem);
+  }
+  if (!problems.empty()) {
+    broker_->setText(
+        Fill(i18n::PlantBrokerRefusedFormat[language_],
+             {brokerName_, QString::fromStdString(mqtt::ProblemText(
+                               language_, problems.front()))}));
+    return false;
+  }
+  subscriber_ =
+      std::make_unique<plant::PlantSubscriber>(std::move(login), c.prefix);
+  connect(subscriber_.get(), &plant::PlantSubscriber::Received, this,
+          &PlantWindow::Take);
+  connect(subscriber_.get(), &plant::PlantSubscriber::StateChanged, this,
+          &PlantWindow::BrokerStateChanged);
+  if (!subscriber_->Start()) {
+    broker_->setText(Fill(i18n::PlantBrokerRefusedFormat[language_],
+                          {brokerName_, subscriber_->Problem()}));
+    return false;
+  }
+  BrokerStateChanged(subscriber_->State(), {});
+  return true;
+}
+
+void PlantWindow::BrokerStateChanged(plant::BrokerState state,
+                                     const QString& detail) {
+  switch (state) {
+    case plant::BrokerState::kConnecting:
+      broker_->setText(
+          Fill(i18n::PlantBrokerConnectingFormat[language_], {brokerName_}));
+      break;
+    case plant::BrokerState::kConnected:
+      broker_->setText(
+          Fill(i18n::PlantBrokerConnectedFormat[language_], {brokerName_}));
+      break;
+    case plant::BrokerState::kDisconnected:
+      broker_->setText(
+          Fill(i18n::PlantBrokerAwayFormat[language_], {brokerName_, detail}));
+      break;
+    case plant::BrokerState::kRefused:
+      broker_->setText(Fill(i18n::PlantBrokerRefusedFormat[language_],
+                            {brokerName_, detail}));
+      break;
+  }
+}
+
+void PlantWindow::Take(const std::vector<plant::ReceivedMessage>& batch) {
+  const std::int64_t now = options_.now();
+  std::vector<int> changed;
+  for (const plant::ReceivedMessage& m : batch) {
+    if (m.tooLarge) {
+      model_.CountDropped(plant::Fault::kTooLarge, m.topic);
+      continue;
+    }
+    const plant::PlantModel::Result r = model_.Take(m.topic, m.payload, now);
+    if (r.outcome != plant::PlantModel::Outcome::kChanged) continue;
+    changed.push_back(r.station);
+    if (r.wentOffline || r.lostLine || r.inputsChanged) Alarm(r.station, r);
+  }
+  std::sort(changed.begin(), changed.end());
+  changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+  table_->Refresh(changed);
+  ShowDropped();
+  ShowCount();
+}
+
+void PlantWindow::ShowDropped() {
+  const std::uint64_t n =
+      model_.Dropped() + (subscriber_ ? subscriber_->Overflowed() : 0);
+  if (n == droppedShown_) return;
+  droppedShown_ = n;
+  const auto first = model_.FirstDropped();
+  // The first bad message is named once; later ones only count.
+  const QString topic = first ? first->second : QString();
+  const QString why =
+      first
+          ? Q(i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])
+          : QString();
+  dropped_->setText(Fill(i18n::PlantDroppedFormat[language_],
+                         {QString::number(n), topic, why}));
+  dropped_->show();
+}
+
+void PlantWindow::ShowCount() {
+  count_->setText(Fill(i18n::PlantCountFormat[language_],
+                       {QString::number(order_->rowCount()),
+                        QString::number(table_->rowCount())}));
+}
+
+void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
+  const plant::Station& s = model_.Stations()[station];
+  const bool stationWatched = table_->Watched(station);
+  const bool anything = table_->WatchesAnything(station);
+  std::vector<DesktopNotification> raised;
+  if (r.wentOffline && anything) {
+    raised.push_back({Fill(i18n::PlantAlarmOfflineFormat[language_], {s.id}),
+                      {},
+                      NotificationUrgency::Critical,
+                      0,
+                      s.id + QStringLiteral("/status")});
+  }
+  if (r.lostLine && anything) {
+    raised.push_back({Fill(i18n::PlantAlarmLineLostFormat[language_], {s.id}),
+                      {},
+                      NotificationUrgency::Critical,
+                      0,
+                      s.id + QStringLiteral("/line")});
+  }
+  for (int i = 0; i < i18n::kInputCount; ++i) {
+    if (!(r.inputsChanged & (1u << i))) continue;
+    if (!stationWatched && !table_->WatchedInput(station, i + 1)) continue;
+    const plant::Input& in = s.inputs[i];
+    const QString word = Q(in.state == 1 ? i18n::StateWord[language_].on
+                                         : i18n::StateWord[language_].off);
+    raised.push_back(
+        {Fill(i18n::PlantAlarmChangeFormat[language_], {s.id, in.name, word}),
+         {},
+         NotificationUrgency::Normal,
+         -1,
+         PlantTable::InputKey(s.id, i + 1)});
+  }
+  if (raised.empty()) return;
+  table_->SetAlarm(station, true);
+  const QString when = table_->index(station, PlantTable::kLastChange)
+                           .data(Qt::DisplayRole)
+                           .toString();
+  for (DesktopNotification& n : raised) {
+    // The summary holds what the station published, which the notification
+    // service shows as plain text; the body only our own words.
+    n.body = when;
+    notifications_->show(n);
+    emit alarmRaised(n.summary);
+  }
+}
+
+void PlantWindow::AcknowledgeSelected() {
+  const QModelIndexList rows = view_->selectionModel()
+                                   ? view_->selectionModel()->selectedRows()
+                                   : QModelIndexList();
+  for (const QModelIndex& row : rows) {
+    table_->SetAlarm(order_->mapToSource(row).row(), false);
+  }
+}
+
+void PlantWindow::LoadWatchLists() {
+  if (options_.settingsFile.isEmpty()) return;
+  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  table_->SetWatchLists(
+      SetOf(settings.value(kWatchedStationsKey).toStringList()),
+      SetOf(settings.value(kWatchedInputsKey).toStringList()));
+}
+
+void PlantWindow::StoreWatchLists() {
+  if (options_.settingsFile.isEmpty()) return;
+  // Only the plant view's own keys: the rest of the file is the window's.
+  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  settings.setValue(kWatchedStationsKey, SortedList(table_->WatchedStations()));
+  settings.setValue(kWatchedInputsKey, SortedList(table_->WatchedInputs()));
+  settings.sync();
+}

@@ -1,0 +1,41 @@
+// The serial component's failures: the message shown to the operator, and
+// what kind of failure it was, so that a decision (wait for a port that is
+// not there yet) or a text in another language never reads the message.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace comm32 {
+
+enum class ErrorKind {
+  kPortMissing,     // no such device
+  kPortBusy,        // another program holds it
+  kOpenFailed,      // it is there but did not open as a serial line
+  kNotASerialLine,  // it opens, but it is no character device
+  kSettingRefused,  // the driver refused the speed or the data bits
+  kReadFailed,      // reading failed during a run
+  kHangUp,          // the line hung up during a run
+  kOther,           // the port is open already, no reader thread
+};
+
+// Whether a run started unattended waits for a port that failed so: the
+// failures of a port that may come (plugged in later, freed by another
+// program), never a wrong setting.
+inline bool MayComeLater(ErrorKind kind) {
+  return kind == ErrorKind::kPortMissing || kind == ErrorKind::kPortBusy ||
+         kind == ErrorKind::kOpenFailed;
+}
+
+}  // namespace comm32
+
+class ECommsError : public std::runtime_error {
+ public:
+  explicit ECommsError(const std::string& message,
+                       comm32::ErrorKind kind = comm32::ErrorKind::kOther)
+      : std::runtime_error(message), kind_(kind) {}
+  comm32::ErrorKind Kind() const { return kind_; }
+
+ private:
+  comm32::ErrorKind kind_;
+};

@@ -1,0 +1,405 @@
+#include "station/station.h"
+
+#include <QTimer>
+#include <algorithm>
+#include <exception>
+
+#include "diag/trace_lines.h"
+#include "i18n/format.h"
+#include "logstore/save_log_file.h"
+#include "station/auto_save_period.h"
+#include "station/comm32_line.h"
+#include "station/int_conversion.h"
+#include "station/log_journal.h"
+
+namespace station {
+
+namespace {
+
+std::int32_t FieldInteger(const QString& text) {
+  return StrToInt(text.toStdString());
+}
+
+}  // namespace
+
+Station::Station(StationOptions options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), decoder_(*this) {
+  setObjectName(QStringLiteral("Station"));
+  autoSave_ = new QTimer(this);
+  autoSave_->setObjectName(QStringLiteral("Timer1"));
+  autoSave_->setInterval(10000);
+  connect(autoSave_, &QTimer::timeout, this, &Station::AutoSaveTick);
+  retry_ = new QTimer(this);
+  retry_->setObjectName(QStringLiteral("ReconnectTimer"));
+  retry_->setInterval(reconnect::kRetryInterval);
+  connect(retry_, &QTimer::timeout, this, &Station::RetryLine);
+  if (options_.line) {
+    line_ = std::move(options_.line);
+  } else {
+    auto line = std::make_unique<Comm32Line>(this);
+    line->Connect(*this);
+    line_ = std::move(line);
+  }
+  if (!options_.journalFolder.empty()) {
+    journal_ = std::make_unique<LogJournal>(
+        options_.journalFolder, [this] { return Language(); },
+        [this](const std::string& message) {
+          Fail(FailureKind::kJournal, message);
+        });
+  }
+}
+
+Station::~Station() = default;
+
+void Station::SetSettings(const StationSettings& settings) {
+  const bool language = settings.language != settings_.language;
+  settings_ = settings;
+  if (language) SetLanguage(settings.language);
+}
+
+void Station::SetLanguage(i18n::Language language) {
+  settings_.language = language;
+  line_->SetLanguage(language);
+}
+
+bool Station::RunGoing() const {
+  return line_->IsOpen() || State() == RunState::kWaiting;
+}
+
+// --- The run's events -------------------------------------------------------
+
+void Station::StartCom() {
+  decoder_.ResetDecoderState();
+  line_->SetPort(QStringLiteral("COM") + settings_.port);
+  line_->SetSpeed(static_cast<std::uint32_t>(FieldInteger(settings_.speed)));
+  line_->SetBits(static_cast<std::uint32_t>(FieldInteger(settings_.dataBits)));
+  // The period is checked before the port opens, so that a bad one cannot
+  // leave an open port behind an idle station.
+  runPeriodMs_ =
+      AutoSavePeriodMs(FieldInteger(settings_.autoSavePeriod), Language());
+  line_->SetLanguage(Language());
+  line_->Open();
+  Handle(RunEvent::kStartCom);
+}
+
+void Station::StartComAtLaunch() {
+  try {
+    StartCom();
+  } catch (const ECommsError& e) {
+    if (!settings_.reconnect || !comm32::MayComeLater(e.Kind())) throw;
+    lostReason_ = QString::fromUtf8(e.what());
+    Handle(RunEvent::kStartComWaiting);
+  }
+}
+
+void Station::StopCom() { Handle(RunEvent::kStopCom); }
+
+void Station::Save() { Handle(RunEvent::kSave); }
+
+void Station::AutoSaveTick() {
+  try {
+    Handle(RunEvent::kAutoSaveTick);
+  } catch (const std::exception& e) {
+    Fail(FailureKind::kSave, e.what());
+  }
+}
+
+void Station::LineFailed(const ECommsError& failure, const QString& reason) {
+  if (!line_->IsOpen()) return;  // a failure of a run that has ended
+  lostReason_ = reason;
+  std::string saveError;
+  try {
+    Handle(RunEvent::kReadFailed);
+  } catch (const std::exception& e) {
+    saveError = e.what();
+  }
+  // With reconnect off the run has ended: the failure is told.
+  if (State() == RunState::kIdle) Fail(FailureKind::kLine, failure.what());
+  if (!saveError.empty()) Fail(FailureKind::kSave, saveError);
+}
+
+void Station::RetryLine() {
+  if (State() != RunState::kWaiting) {
+    Handle(RunEvent::kRetryFailed);  // stops the timer
+    return;
+  }
+  try {
+    line_->Reopen();  // the settings of the run's Start COM
+  } catch (const std::exception&) {
+    Handle(RunEvent::kRetryFailed);  // still away: the next tick tries again
+    return;
+  }
+  Handle(RunEvent::kRetryOpened);
+}
+
+bool Station::Close() { return CloseWith(RunEvent::kCloseAsked); }
+
+bool Station::ClosingSignal(int) { return CloseWith(RunEvent::kClosingSignal); }
+
+bool Station::CloseWith(RunEvent event) {
+  if (State() == RunState::kClosed) return true;
+  // Every line up to here is written by the closing's first save (or was by
+  // an earlier one); a second save holds only what comes after.
+  closingSavedUpTo_ = log_.Count();
+  try {
+    Handle(event);
+  } catch (const std::exception& e) {
+    Handle(RunEvent::kSaveFailed);
+    const bool close = options_.askToClose && options_.askToClose(e.what());
+    Handle(close ? RunEvent::kCloseUnsaved : RunEvent::kStay);
+    return close;
+  }
+  Handle(RunEvent::kClosingSaved);
+  return true;
+}
+
+void Station::ReceiveChunk(const std::uint8_t* buffer, std::size_t length) {
+  // One notice of each kind for all lines of the chunk, even when decoding
+  // stopped half way, so no line waits for the next chunk.
+  struct Tell {
+    Station& s;
+    ~Tell() {
+      emit s.linesAppended();
+      if (s.traceAppended_) {
+        s.traceAppended_ = false;
+        emit s.traceAppended();
+      }
+      if (s.dumpInChunk_) {
+        s.dumpInChunk_ = false;
+        emit s.dumpComplete();
+      }
+    }
+  } tell{*this};
+  lineWatch_.DataArrived();
+  decoder_.ReceiveData(buffer, length);
+}
+
+void Station::LinesShowing() {
+  if (journal_) journal_->LinesShowing();
+}
+
+// --- The machine's steps ----------------------------------------------------
+
+Facts Station::CurrentFacts() const {
+  Facts f;
+  f.clearAfterSave = settings_.clearAfterSave;
+  f.reconnect = settings_.reconnect;
+  f.unsaved = unsaved_;
+  f.runGoing = RunGoing();
+  // With a working journal the lines are safe on disk already; without
+  // one a line that flaps saves once per auto-save period, not per loss.
+  const bool journalKeeps = journal_ && journal_->KeepsLines();
+  const bool starting = State() == RunState::kIdle;  // its start line is new
+  bool periodOver = true;
+  if (lastLossSave_ && runPeriodMs_ > 0) {
+    periodOver = options_.now() - *lastLossSave_ >=
+                 std::chrono::milliseconds(runPeriodMs_);
+  }
+  f.lossSaveDue = !journalKeeps && (starting || (unsaved_ && periodOver));
+  return f;
+}
+
+void Station::Handle(RunEvent event) {
+  const RunState from = State();
+  stateBefore_ = from;
+  const Transition t = machine_.Take(event, CurrentFacts());
+  for (const Step& step : t.steps) {
+    if (step.action == Action::kEnterState) {
+      EnterState(from, t.to);
+    } else {
+      Do(step);
+    }
+  }
+}
+
+void Station::Do(const Step& step) {
+  switch (step.action) {
+    case Action::kArmAutoSave:
+      autoSave_->setInterval(runPeriodMs_);
+      if (runPeriodMs_ > 0) autoSave_->start();  // 0: a run without auto-save
+      break;
+    case Action::kAppendStartLine: {
+      const ClockText now = options_.clock();  // one reading for both
+      AppendNow(std::string(i18n::RunStartWord[Language()]) + now.date + " " +
+                now.time);
+      break;
+    }
+    case Action::kAppendLostLine: {
+      lineWatch_.LineLost(options_.now());
+      const ClockText now = options_.clock();
+      AppendNow(reconnect::LineLostLine(Language(), now.date, now.time,
+                                        line_->Port().toStdString(),
+                                        lostReason_.toStdString()));
+      emit lineLost(lostReason_);
+      break;
+    }
+    case Action::kAppendBackLine: {
+      const reconnect::Clock::duration away =
+          lineWatch_.LineBack(options_.now());
+      const ClockText now = options_.clock();
+      AppendNow(reconnect::LineBackLine(Language(), now.date, now.time,
+                                        line_->Port().toStdString(), away));
+      emit lineBack(std::chrono::ceil<std::chrono::seconds>(away));
+      break;
+    }
+    case Action::kStartRetry:
+      retry_->start();
+      break;
+    case Action::kStopRetry:
+      StopTimers(Timers::kRetry);
+      break;
+    case Action::kStopTimers:
+      StopTimers(Timers::kBoth);
+      break;
+    case Action::kClosePort:
+      line_->Close();
+      break;
+    case Action::kDeliverQueue:
+      line_->DeliverQueued();
+      break;
+    case Action::kSave:
+      if (step.reason == SaveReason::kLineLost) {
+        lastLossSave_ = options_.now();
+      }
+      SaveLog(step.reason);
+      break;
+    case Action::kClearViews:
+      log_.Clear();
+      trace_.Clear();
+      emit viewsCleared();
+      break;
+    case Action::kAskOperator:
+    case Action::kEnterState:
+      break;  // the caller's
+  }
+}
+
+void Station::StopTimers(Timers which) {
+  retry_->stop();
+  if (which == Timers::kBoth) autoSave_->stop();
+}
+
+void Station::EnterState(RunState from, RunState to) {
+  const auto going = [](RunState s) {
+    return s == RunState::kRunning || s == RunState::kWaiting;
+  };
+  if (!going(from) && going(to)) {
+    lineWatch_.RunStarted();
+    lastLossSave_.reset();
+  }
+  if (going(from) && to == RunState::kIdle) lineWatch_.RunEnded();
+  emit runStateChanged(from, to);
+}
+
+std::filesystem::path Station::SaveLog(SaveReason reason) {
+  const logstore::LogLines* lines = &log_;
+  logstore::LogLines rest;
+  const bool closing =
+      reason == SaveReason::kClosing || reason == SaveReason::kClosingRest;
+  if (closing && !unsaved_) return {};  // closing writes only what is new
+  if (reason == SaveReason::kClosingRest) {
+    if (log_.Count() <= closingSavedUpTo_) return {};
+    for (std::size_t i = closingSavedUpTo_; i < log_.Count(); ++i) {
+      rest.Append(log_.Line(i));
+    }
+    lines = &rest;
+  }
+  // The name's date and time come from one reading of the clock.
+  const ClockText now = options_.clock();
+  std::filesystem::path file;
+  try {
+    // The journal learns of the save before its file takes its name, so
+    // that a kill at any instant leaves each line in exactly one file.
+    const logstore::CommitMark mark =
+        journal_ ? journal_->MarkForSave() : logstore::CommitMark();
+    file = logstore::SaveLogFile(options_.logDirectory, now.date, now.moment,
+                                 *lines, mark);
+  } catch (...) {
+    if (journal_) journal_->SaveFailed();  // the lines stay there, on disk
+    throw;
+  }
+  if (journal_) journal_->Saved();
+  unsaved_ = false;
+  if (reason == SaveReason::kClosing) closingSavedUpTo_ = log_.Count();
+  emit saved(reason, QString::fromStdString(file.string()));
+  return file;
+}
+
+std::string Station::JournalCloseNote() const {
+  if (!journal_ || !journal_->KeepsLines()) return {};
+  // Appended in place: g++ 12 at -O3 takes "\n" + std::string for an
+  // overlapping copy (-Wrestrict).
+  std::string note = "\n";
+  note += i18n::CloseKeepsJournalNote[Language()];
+  return note;
+}
+
+void Station::Fail(FailureKind kind, const std::string& message) {
+  emit failed(kind, QString::fromStdString(message));
+}
+
+// --- Lines ------------------------------------------------------------------
+
+void Station::AppendLogLine(std::string_view line) {
+  log_.Append(line);
+  if (journal_) journal_->Add(line);
+  unsaved_ = true;
+}
+
+void Station::AppendNow(const std::string& line) {
+  AppendLogLine(line);
+  emit linesAppended();
+}
+
+std::string Station::RelayName(int input) const {
+  std::string name =
+      settings_.relayNames.at(static_cast<std::size_t>(input - 1))
+          .toStdString();
+  // A one-line field can still be given line breaks by pasting; in a log
+  // line they would split it in the file but not on screen.
+  std::replace_if(
+      name.begin(), name.end(), [](char c) { return c == '\r' || c == '\n'; },
+      ' ');
+  return name;
+}
+
+std::string Station::DateText() const { return options_.clock().date; }
+std::string Station::TimeText() const { return options_.clock().time; }
+
+void Station::AppendTraceLine(const std::string& line) {
+  trace_.Append(line);
+  traceAppended_ = true;
+}
+
+void Station::TraceChunkEntry(std::uint8_t b1, std::uint8_t b2,
+                              std::uint8_t b3) {
+  if (!traceOn_) return;
+  const std::string time = TimeText();  // the time is read before the date
+  AppendTraceLine(diag::ArrivalLine(time, DateText()));
+  AppendTraceLine(diag::InputStringLine(b1, b2, b3));
+}
+
+void Station::TraceBitByte(std::uint8_t value) {
+  if (traceOn_) AppendTraceLine(diag::ByteLine(value));
+}
+
+void Station::TraceInputStates(const decoder::InputStates& states) {
+  if (traceOn_) AppendTraceLine(diag::StatesLine(states));
+}
+
+void Station::OnStatusReport(std::uint8_t kind,
+                             const decoder::InputStates& states) {
+  emit statusReported(kind, states);
+}
+
+void Station::OnMemoryDumpBegin() {
+  dumpInChunk_ = true;
+  emit dumpBegun();
+}
+
+void Station::OnDumpCell(const decoder::DumpCellBytes& cell,
+                         const decoder::InputStates& states) {
+  emit dumpCell(cell, states);
+}
+
+}  // namespace station

@@ -1,0 +1,385 @@
+// The plant view against a real broker the test starts, with real
+// publishers: rows with their lamps (read back from the view and from the
+// pixels of a grab), the sort, the filter, a station killed hard, a lost
+// line, bad messages; alarms reach the notification service of a session
+// bus the test starts.
+#include "app/plant_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTest>
+#include <cstdlib>
+
+#include "app/input_lamps.h"
+#include "app/timeline_palette.h"
+#include "mqtt/plant_subscriber.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/mosquitto_pub.h"
+#include "tests/support/session_bus.h"
+#include "tests/support/temp_folder.h"
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+constexpr std::int64_t kNow = 1'700'000'000;
+
+// What a lamp's pixels show.
+enum class Look { kOn, kOff, kNoReport, kNotLive };
+
+bool Near(QColor a, QColor b) {
+  return std::abs(a.red() - b.red()) < 40 &&
+         std::abs(a.green() - b.green()) < 40 &&
+         std::abs(a.blue() - b.blue()) < 40;
+}
+
+class PlantWindowTest : public ::testing::Test {
+ protected:
+  // One bus for the binary: the program's session connection is made once.
+  static void SetUpTestSuite() {
+    busFolder_ = new TempFolder;
+    bus_ = new SessionBus(busFolder_->path());
+    setenv("DBUS_SESSION_BUS_ADDRESS", bus_->address().toUtf8().constData(), 1);
+  }
+  static void TearDownTestSuite() {
+    delete bus_;
+    delete busFolder_;
+  }
+
+  void SetUp() override {
+    ASSERT_TRUE(broker_.running());
+    settingsFile_ =
+        QString::fromStdString((folder_.path() / "relay-monitor.ini").string());
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("mqtt/host"), QStringLiteral("127.0.0.1"));
+    s.setValue(QStringLiteral("mqtt/port"), broker_.port());
+    s.setValue(QStringLiteral("mqtt/prefix"), QStringLiteral("plant"));
+  }
+
+  std::unique_ptr<PlantWindow> OpenWindow() {
+    PlantOptions o;
+    o.settingsFile = settingsFile_;
+    o.now = [] { return kNow; };
+    auto w = std::make_unique<PlantWindow>(o);
+    w->SetLanguage(i18n::lgEnglish);
+    w->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+    EXPECT_TRUE(w->Start());
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return w->Subscriber()->State() == plant::BrokerState::kConnected;
+        },
+        kWaitMs));
+    return w;
+  }
+
+  bool Pub(const char* topic, const QByteArray& payload, bool retain = true) {
+    return MosquittoPub(broker_.port(), topic, payload, retain);
+  }
+  // A station as a publisher leaves it: status, line, some inputs.
+  void PublishStation(const QByteArray& id, const char* status,
+                      const char* line, std::uint16_t on,
+                      std::uint16_t known = 0xffff) {
+    ASSERT_TRUE(Pub("plant/" + id + "/status", status));
+    ASSERT_TRUE(Pub("plant/" + id + "/line", line));
+    for (int i = 0; i < 16; ++i) {
+      if (!(known & (1u << i))) continue;
+      ASSERT_TRUE(Pub("plant/" + id + "/input/" + QByteArray::number(i + 1),
+                      R"({"state":)" + QByteArray::number((on >> i) & 1) +
+                          R"(,"name":")" + id + "-in" +
+                          QByteArray::number(i + 1) + R"("})"));
+    }
+  }
+
+  static QStringList ShownIds(const PlantWindow& w) {
+    QStringList ids;
+    const QAbstractItemModel* m = w.View()->model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+      ids << m->index(r, PlantTable::kStation).data().toString();
+    }
+    return ids;
+  }
+  static int RowOf(const PlantWindow& w, const QString& id) {
+    return ShownIds(w).indexOf(id);
+  }
+  static QVariant Cell(const PlantWindow& w, const QString& id, int column,
+                       int role = Qt::DisplayRole) {
+    const QAbstractItemModel* m = w.View()->model();
+    return m->index(RowOf(w, id), column).data(role);
+  }
+  bool WaitFor(const std::function<bool()>& done) {
+    return QTest::qWaitFor(done, kWaitMs);
+  }
+
+  // The look of a lamp, from the pixels of a grab of the table.
+  static Look LookOf(PlantWindow& w, const QString& id, int input) {
+    QTableView* v = w.View();
+    const QModelIndex index =
+        v->model()->index(RowOf(w, id), PlantTable::kFirstLamp + input - 1);
+    v->scrollTo(index);
+    const QRect cell = v->visualRect(index);
+    EXPECT_TRUE(v->viewport()->rect().contains(cell)) << "not in view";
+    const QImage image = v->viewport()->grab().toImage();
+    const QRect lamp(cell.left() + 2,
+                     cell.top() + (cell.height() - InputLamp::kSize) / 2,
+                     InputLamp::kSize, InputLamp::kSize);
+    int on = 0, off = 0, grey = 0;
+    for (int y = lamp.top(); y <= lamp.bottom(); ++y) {
+      for (int x = lamp.left(); x <= lamp.right(); ++x) {
+        const QColor c = image.pixelColor(x * image.devicePixelRatio(),
+                                          y * image.devicePixelRatio());
+        if (Near(c, timeline_palette::kOn)) ++on;
+        if (Near(c, timeline_palette::kOff)) ++off;
+        if (Near(c, timeline_palette::kNeutral)) ++grey;
+      }
+    }
+    const QColor middle = image.pixelColor(lamp.center());
+    if (on > 20) return Look::kOn;
+    if (off > 20 && !Near(middle, timeline_palette::kOff)) return Look::kOff;
+    // A dash fills one line; a grey disc or ring far more.
+    if (grey > 30) return Look::kNotLive;
+    return Look::kNoReport;
+  }
+
+  static TempFolder* busFolder_;
+  static SessionBus* bus_;
+  TempFolder folder_;
+  MosquittoBroker broker_{folder_.path()};
+  QString settingsFile_;
+};
+TempFolder* PlantWindowTest::busFolder_ = nullptr;
+SessionBus* PlantWindowTest::bus_ = nullptr;
+
+TEST_F(PlantWindowTest, RowsShowEachStationSortedWithItsLamps) {
+  // Retained before the view starts: shown as soon as it subscribes.
+  PublishStation("st-ok", "online", "ok", 0b0101);
+  PublishStation("st-off", "offline", "ok", 0b0011);
+  PublishStation("st-lost", "online", "lost: unplugged", 0b1111);
+  PublishStation("st-idle", "online", "idle", 0, 0b0001);
+  PublishStation("a-ok", "online", "ok", 0xffff);
+
+  struct LampCase {
+    const char* id;
+    int input;
+    int state;
+    Look look;
+  };
+  const LampCase lamps[] = {
+      {"st-ok", 1, 1, Look::kOn},          {"st-ok", 2, 0, Look::kOff},
+      {"st-ok", 3, 1, Look::kOn},          {"a-ok", 16, 1, Look::kOn},
+      {"st-off", 1, 1, Look::kNotLive},    {"st-off", 3, 0, Look::kNotLive},
+      {"st-lost", 2, 1, Look::kNotLive},   {"st-idle", 1, 0, Look::kNotLive},
+      {"st-idle", 2, -1, Look::kNoReport},
+  };
+  auto w = OpenWindow();
+  // Retained messages of different topics come in no set order: wait for
+  // them all.
+  ASSERT_TRUE(WaitFor([&] {
+    if (ShownIds(*w).size() != 5) return false;
+    for (const LampCase& c : lamps) {
+      if (Cell(*w, c.id, PlantTable::kFirstLamp + c.input - 1,
+               PlantTable::kLampStateRole)
+              .toInt() != c.state) {
+        return false;
+      }
+    }
+    return Cell(*w, "st-lost", PlantTable::kLine).toString() ==
+               "lost: unplugged" &&
+           Cell(*w, "st-off", PlantTable::kStatus).toString() == "offline" &&
+           Cell(*w, "st-idle", PlantTable::kLine).toString() == "idle";
+  }));
+  // Offline first, then lost, then idle, then ok; by id within a state.
+  EXPECT_EQ(ShownIds(*w),
+            (QStringList{"st-off", "st-lost", "st-idle", "a-ok", "st-ok"}));
+  EXPECT_EQ(Cell(*w, "st-off", PlantTable::kStatus).toString(), "offline");
+  EXPECT_EQ(Cell(*w, "st-lost", PlantTable::kLine).toString(),
+            "lost: unplugged");
+  EXPECT_EQ(Cell(*w, "st-idle", PlantTable::kLine).toString(), "idle");
+  EXPECT_EQ(Cell(*w, "st-ok", PlantTable::kStatus).toString(), "online");
+  EXPECT_EQ(Cell(*w, "st-ok", PlantTable::kLine).toString(), "ok");
+  EXPECT_FALSE(Cell(*w, "st-ok", PlantTable::kLastChange).toString().isEmpty());
+
+  for (const LampCase& c : lamps) {
+    SCOPED_TRACE(std::string(c.id) + " input " + std::to_string(c.input));
+    EXPECT_EQ(Cell(*w, c.id, PlantTable::kFirstLamp + c.input - 1,
+                   PlantTable::kLampStateRole)
+                  .toInt(),
+              c.state);
+    EXPECT_EQ(LookOf(*w, c.id, c.input), c.look);
+  }
+  // The names as published, beside the lamps.
+  EXPECT_EQ(Cell(*w, "st-ok", PlantTable::kFirstLamp + 2).toString(),
+            "st-ok-in3");
+  EXPECT_EQ(
+      Cell(*w, "st-ok", PlantTable::kFirstLamp + 1, Qt::ToolTipRole).toString(),
+      "st-ok-in2: Disconnect.");
+}
+
+TEST_F(PlantWindowTest, AKilledStationAndALostLineShowAtOnce) {
+  auto w = OpenWindow();
+  PublishStation("st-b", "online", "ok", 0);
+  WillingPublisher station(broker_.port(), "plant/st-k/status",
+                           "plant/st-k/status", "offline");
+  ASSERT_TRUE(station.started());
+  station.Line("online");
+  ASSERT_TRUE(Pub("plant/st-k/line", "ok"));
+  ASSERT_TRUE(Pub("plant/st-k/input/1", R"({"state":1,"name":"Pump"})"));
+  ASSERT_TRUE(WaitFor([&] {
+    return RowOf(*w, "st-k") >= 0 &&
+           Cell(*w, "st-k", PlantTable::kStatus).toString() == "online" &&
+           Cell(*w, "st-k", PlantTable::kFirstLamp, PlantTable::kLampStateRole)
+                   .toInt() == 1;
+  }));
+  EXPECT_EQ(ShownIds(*w), (QStringList{"st-b", "st-k"}));
+  EXPECT_EQ(LookOf(*w, "st-k", 1), Look::kOn);
+
+  station.KillHard();
+  ASSERT_TRUE(WaitFor([&] {
+    return Cell(*w, "st-k", PlantTable::kStatus).toString() == "offline";
+  }));
+  EXPECT_EQ(ShownIds(*w), (QStringList{"st-k", "st-b"}));
+  EXPECT_EQ(LookOf(*w, "st-k", 1), Look::kNotLive);
+  EXPECT_EQ(
+      Cell(*w, "st-k", PlantTable::kFirstLamp, Qt::ToolTipRole).toString(),
+      "Pump: Connect. (no line)");
+
+  ASSERT_TRUE(Pub("plant/st-b/line", "lost: cable"));
+  ASSERT_TRUE(WaitFor([&] {
+    return Cell(*w, "st-b", PlantTable::kLine).toString() == "lost: cable";
+  }));
+  EXPECT_EQ(LookOf(*w, "st-b", 1), Look::kNotLive);
+}
+
+TEST_F(PlantWindowTest, TheFilterNarrowsByStationAndInputName) {
+  PublishStation("north-1", "online", "ok", 0, 0b1);
+  PublishStation("north-2", "online", "ok", 0, 0b1);
+  PublishStation("south-1", "online", "ok", 0, 0b1);
+  ASSERT_TRUE(Pub("plant/south-1/input/7", R"({"state":1,"name":"Boiler"})"));
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return ShownIds(*w).size() == 3 &&
+           Cell(*w, "south-1", PlantTable::kFirstLamp + 6).toString() ==
+               "Boiler";
+  }));
+  auto* filter = w->findChild<QLineEdit*>(QStringLiteral("PlantFilter"));
+  ASSERT_NE(filter, nullptr);
+  struct Case {
+    const char* typed;
+    QStringList shown;
+  };
+  const Case cases[] = {{"NORTH", {"north-1", "north-2"}},
+                        {"-1", {"north-1", "south-1"}},
+                        {"boil", {"south-1"}},
+                        {"nothing", {}},
+                        {"", {"north-1", "north-2", "south-1"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    filter->clear();
+    QTest::keyClicks(filter, QString::fromUtf8(c.typed));
+    EXPECT_EQ(ShownIds(*w), c.shown);
+  }
+  // A station that comes later is filtered as well.
+  QTest::keyClicks(filter, QStringLiteral("north"));
+  PublishStation("north-3", "online", "ok", 0, 0b1);
+  PublishStation("west-1", "online", "ok", 0, 0b1);
+  ASSERT_TRUE(WaitFor([&] { return w->Model().Stations().size() == 5; }));
+  EXPECT_EQ(ShownIds(*w), (QStringList{"north-1", "north-2", "north-3"}));
+  EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("PlantCount"))->text(),
+            "Stations: 3 of 5");
+}
+
+TEST_F(PlantWindowTest, BadMessagesAreCountedShownOnceAndNeverMarkup) {
+  auto w = OpenWindow();
+  ASSERT_TRUE(Pub("plant/st-x/input/1", "<b>not json</b>", false));
+  ASSERT_TRUE(Pub("plant/st-x/input/2", R"({"state":"1"})", false));
+  ASSERT_TRUE(Pub("plant/st-x/input/3", QByteArray(1 << 20, 'x'), false));
+  ASSERT_TRUE(Pub("plant/st-x/bogus", "x", false));
+  ASSERT_TRUE(Pub("plant/st-x/input/4",
+                  R"({"state":1,"name":"<img src=x><b>big</b>&amp;"})"));
+  auto* dropped = w->findChild<QLabel*>(QStringLiteral("PlantDropped"));
+  ASSERT_NE(dropped, nullptr);
+  ASSERT_TRUE(WaitFor(
+      [&] { return RowOf(*w, "st-x") >= 0 && w->Model().Dropped() == 4; }));
+  EXPECT_TRUE(dropped->isVisible());
+  EXPECT_EQ(dropped->textFormat(), Qt::PlainText);
+  EXPECT_EQ(dropped->text(),
+            "Bad messages: 4 (the first: plant/st-x/input/1 — bad payload)");
+  EXPECT_EQ(w->Model().Dropped(plant::Fault::kTooLarge), 1u);
+  // The name stays the text it is.
+  EXPECT_EQ(Cell(*w, "st-x", PlantTable::kFirstLamp + 3).toString(),
+            "<img src=x><b>big</b>&amp;");
+  EXPECT_EQ(LookOf(*w, "st-x", 1), Look::kNoReport);
+}
+
+TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
+  NotificationService service(bus_->address());
+  ASSERT_TRUE(service.registered());
+  PublishStation("st-w", "online", "ok", 0, 0b11);
+  PublishStation("st-i", "online", "ok", 0, 0b11);
+  PublishStation("st-n", "online", "ok", 0, 0b11);
+  {
+    auto w = OpenWindow();
+    ASSERT_TRUE(WaitFor([&] { return ShownIds(*w).size() == 3; }));
+    // The whole of st-w, input 2 of st-i; nothing of st-n.
+    QAbstractItemModel* m = w->View()->model();
+    ASSERT_TRUE(m->setData(m->index(RowOf(*w, "st-w"), PlantTable::kWatch),
+                           Qt::Checked, Qt::CheckStateRole));
+    w->Table()->SetWatchedInput("st-i", 2, true);
+  }
+  // Remembered in the settings file, beside the [mqtt] group.
+  {
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    EXPECT_EQ(s.value("plant/watchedStations").toStringList(),
+              QStringList{"st-w"});
+    EXPECT_EQ(s.value("plant/watchedInputs").toStringList(),
+              QStringList{"st-i/2"});
+    EXPECT_EQ(s.value("mqtt/prefix").toString(), "plant");
+  }
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] { return ShownIds(*w).size() == 3; }));
+  EXPECT_EQ(Cell(*w, "st-w", PlantTable::kWatch, Qt::CheckStateRole).toInt(),
+            Qt::Checked);
+  // Retained states at the start raise nothing.
+  EXPECT_TRUE(service.received().empty());
+
+  ASSERT_TRUE(Pub("plant/st-n/input/1", R"({"state":1,"name":"n1"})"));
+  ASSERT_TRUE(Pub("plant/st-i/input/1", R"({"state":1,"name":"i1"})"));
+  ASSERT_TRUE(Pub("plant/st-i/input/2", R"({"state":1,"name":"i2"})"));
+  ASSERT_TRUE(Pub("plant/st-w/line", "lost: cable"));
+  ASSERT_TRUE(Pub("plant/st-w/status", "offline"));
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 3; }));
+  struct Expected {
+    const char* summary;
+    int urgency;
+    int expire;
+  };
+  const Expected expected[] = {{"st-i: i2  Connect.", 1, -1},
+                               {"st-w: line lost", 2, 0},
+                               {"st-w: offline", 2, 0}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const ReceivedNotification& n = service.received()[i];
+    EXPECT_EQ(n.summary, expected[i].summary);
+    EXPECT_EQ(n.urgency(), expected[i].urgency);
+    EXPECT_EQ(n.expireTimeout, expected[i].expire);
+  }
+  EXPECT_TRUE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
+  EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
+  EXPECT_FALSE(Cell(*w, "st-n", 0, PlantTable::kAlarmRole).toBool());
+  EXPECT_EQ(Cell(*w, "st-w", PlantTable::kWatch).toString(), "ALARM");
+
+  // Marked until acknowledged.
+  w->View()->selectRow(RowOf(*w, "st-w"));
+  QTest::mouseClick(
+      w->findChild<QPushButton*>(QStringLiteral("PlantAcknowledge")),
+      Qt::LeftButton);
+  EXPECT_FALSE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
+  EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
+}
+
+}  // namespace

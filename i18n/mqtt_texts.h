@@ -101,8 +101,15 @@ inline constexpr PerLanguage<Text> MqttStateRefusedFormat = {
 // The number of events that did not fit into the queue.
 inline constexpr PerLanguage<Text> MqttOverflowFormat = {
     "MQTT: rinda ir pilna; %s notikumi netika nosūtīti brokerim.",
-    "MQTT: очередь переполнена; %s событий не отправлено брокеру.",
+    "MQTT: очередь переполнена; не отправлено брокеру событий: %s.",
     "MQTT: the queue is full; %s events were not sent to the broker.",
+};
+
+// Beside the state while events are being left out: how many so far.
+inline constexpr PerLanguage<Text> MqttLeftOutFormat = {
+    "rinda ir pilna, %s notikumi izlaisti",
+    "очередь переполнена, пропущено событий: %s",
+    "the queue is full, %s events left out",
 };
 
 }  // namespace i18n

@@ -89,6 +89,9 @@ class MosquittoBroker {
           << "persistence " << (options_.persistent ? "true" : "false") << "\n"
           << "persistence_location " << folder_.string() << "/\n"
           << "log_dest stderr\n"  // unbuffered, unlike a piped stdout
+          // Started by root, it would run as the user "mosquitto", who
+          // cannot read the test's folder (keys, persistence).
+          << (::geteuid() == 0 ? "user root\n" : "")
 
           << "log_type error\nlog_type warning\nlog_type notice\n"
           << "log_type information\n"

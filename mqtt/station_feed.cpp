@@ -1,0 +1,141 @@
+#include "mqtt/station_feed.h"
+
+namespace mqtt {
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+LogEvent StationFeed::Take(EventKind kind, i18n::Language language) {
+  LogEvent e;
+  e.kind = kind;
+  e.at = QDateTime::currentDateTime();
+  e.language = language;
+  e.text = Joined(pending_);
+  pending_.clear();
+  return e;
+}
+
+void StationFeed::RunStarted(i18n::Language language) {
+  reported_ = {};  // Start COM resets what the change lines compare with
+  sink_.Publish(Take(EventKind::kRunStart, language));
+  sink_.SetLine({LineState::kOk, {}});
+}
+
+void StationFeed::RunStopped(i18n::Language language) {
+  sink_.Publish(Take(EventKind::kRunStop, language));
+  sink_.SetLine({LineState::kIdle, {}});
+}
+
+void StationFeed::WaitingForLine(const std::string& reason,
+                                 i18n::Language language) {
+  if (!pending_.empty()) sink_.Publish(Take(EventKind::kRunStart, language));
+  sink_.SetLine({LineState::kLost, reason});
+}
+
+void StationFeed::Inputs(const States& states, const Names& names,
+                         const QDateTime& at) {
+  for (int i = 0; i < i18n::kInputCount; ++i) {
+    if (!anyPublished_ || !since_[i].isValid() || published_[i] != states[i])
+      since_[i] = at;
+    published_[i] = states[i];
+    sink_.SetInput({i + 1, states[i], names[i], since_[i]});
+  }
+  anyPublished_ = true;
+}
+
+void StationFeed::StatusReport(std::uint8_t kind, const States& states,
+                               const Names& names, i18n::Language language) {
+  if (kind == '0' || kind == '2') {
+    LogEvent e =
+        Take(kind == '0' ? EventKind::kControlStart : EventKind::kControlStop,
+             language);
+    e.hasStates = true;
+    e.states = states;
+    sink_.Publish(e);
+    Inputs(states, names, e.at);
+    reported_ = kind == '0' ? states : States{};
+    return;
+  }
+  if (kind != '1') return;
+  // One change line per input that differs from the reported states, in
+  // input order; the lines of this report are the last ones pending.
+  std::vector<int> changed;
+  for (int i = 0; i < i18n::kInputCount; ++i)
+    if (states[i] != reported_[i]) changed.push_back(i);
+  const QDateTime at = QDateTime::currentDateTime();
+  std::vector<std::string> lines;
+  if (pending_.size() >= changed.size()) {
+    // Lines before this report's (none, as a rule) go with its first event.
+    const std::size_t first = pending_.size() - changed.size();
+    lines.assign(pending_.begin() + std::ptrdiff_t(first), pending_.end());
+    if (first > 0 && !lines.empty()) {
+      std::vector<std::string> before(pending_.begin(),
+                                      pending_.begin() + std::ptrdiff_t(first));
+      before.push_back(lines.front());
+      lines.front() = Joined(before);
+    }
+  }
+  pending_.clear();
+  for (std::size_t k = 0; k < changed.size(); ++k) {
+    const int i = changed[k];
+    LogEvent e;
+    e.kind = EventKind::kChange;
+    e.at = at;
+    e.language = language;
+    e.input = i + 1;
+    e.state = states[i];
+    e.name = names[i];
+    e.text = k < lines.size() ? lines[k] : std::string();
+    sink_.Publish(e);
+  }
+  reported_ = states;
+  Inputs(states, names, at);
+}
+
+void StationFeed::DumpBegun() {
+  dump_ = {};
+  dump_.at = QDateTime::currentDateTime();
+}
+
+void StationFeed::DumpComplete(i18n::Language language) {
+  LogEvent e = Take(EventKind::kDump, language);
+  if (!dump_.at.isValid()) dump_.at = e.at;  // a dump without cells
+  sink_.Publish(e);
+  sink_.SetDump(dump_);
+  dump_ = {};
+}
+
+void StationFeed::LineLost(const std::string& reason, i18n::Language language) {
+  LogEvent e = Take(EventKind::kLineLost, language);
+  e.detail = reason;
+  sink_.Publish(e);
+  sink_.SetLine({LineState::kLost, reason});
+}
+
+void StationFeed::LineBack(i18n::Language language) {
+  sink_.Publish(Take(EventKind::kLineBack, language));
+  sink_.SetLine({LineState::kOk, {}});
+}
+
+void StationFeed::Saved(const std::string& file, i18n::Language language) {
+  LogEvent e = Take(EventKind::kSave, language);
+  e.detail = file;
+  sink_.Publish(e);
+}
+
+void StationFeed::Recovered(const std::string& file, i18n::Language language) {
+  LogEvent e = Take(EventKind::kRecovery, language);
+  e.detail = file;
+  sink_.Publish(e);
+}
+
+}  // namespace mqtt

@@ -1,0 +1,18 @@
+// What a station's publishing side takes: the publisher implements it, and
+// StationFeed drives it from what the station reports.
+#pragma once
+
+#include "mqtt/station_events.h"
+
+namespace mqtt {
+
+class StationSink {
+ public:
+  virtual ~StationSink() = default;
+  virtual void SetLine(const LineStatus& line) = 0;
+  virtual void SetInput(const InputStatus& input) = 0;
+  virtual void SetDump(const Dump& dump) = 0;
+  virtual void Publish(const LogEvent& event) = 0;
+};
+
+}  // namespace mqtt

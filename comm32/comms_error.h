@@ -5,12 +5,15 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace comm32 {
 
 enum class ErrorKind {
   kPortMissing,     // no such device
   kPortBusy,        // another program holds it
+  kPortLocked,      // another program holds its exclusive lock
+  kAccessDenied,    // the user may not open it
   kOpenFailed,      // it is there but did not open as a serial line
   kNotASerialLine,  // it opens, but it is no character device
   kSettingRefused,  // the driver refused the speed or the data bits
@@ -24,6 +27,7 @@ enum class ErrorKind {
 // program), never a wrong setting.
 inline bool MayComeLater(ErrorKind kind) {
   return kind == ErrorKind::kPortMissing || kind == ErrorKind::kPortBusy ||
+         kind == ErrorKind::kPortLocked || kind == ErrorKind::kAccessDenied ||
          kind == ErrorKind::kOpenFailed;
 }
 
@@ -32,10 +36,20 @@ inline bool MayComeLater(ErrorKind kind) {
 class ECommsError : public std::runtime_error {
  public:
   explicit ECommsError(const std::string& message,
-                       comm32::ErrorKind kind = comm32::ErrorKind::kOther)
-      : std::runtime_error(message), kind_(kind) {}
+                       comm32::ErrorKind kind = comm32::ErrorKind::kOther,
+                       std::string opened = {}, std::string systemReason = {})
+      : std::runtime_error(message),
+        kind_(kind),
+        opened_(std::move(opened)),
+        systemReason_(std::move(systemReason)) {}
   comm32::ErrorKind Kind() const { return kind_; }
+  // The port's name as given to the system, and the system's own words for
+  // the failure (English); empty where there is none.
+  const std::string& Opened() const { return opened_; }
+  const std::string& SystemReason() const { return systemReason_; }
 
  private:
   comm32::ErrorKind kind_;
+  std::string opened_;
+  std::string systemReason_;
 };

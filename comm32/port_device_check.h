@@ -14,11 +14,18 @@ struct PortRefusal {
   std::string note;
   std::string message;
   ErrorKind kind;
+  std::string systemReason;
 };
 
 // On POSIX the port must be a character device: a file or anything else
 // that opens is refused before it is used as one. Windows opens ports only
 // through its device namespace, so nothing is refused there.
 std::optional<PortRefusal> CheckPortDevice(const std::string& systemName);
+
+// What an open the system refused for want of permission means: POSIX
+// tells a user without the rights (access denied) from another program's
+// hold on a port the user may open (busy); on Windows a port another
+// program has open is refused so.
+ErrorKind PermissionRefusalKind(const std::string& systemName);
 
 }  // namespace comm32

@@ -47,6 +47,7 @@ struct LineSettings {
 struct OpenFailure {
   std::string message;
   ErrorKind kind = ErrorKind::kOther;
+  std::string systemReason;
 };
 
 class SerialReader : public QObject {

@@ -23,7 +23,10 @@ std::string SpeedText(std::uint32_t baud) {
 }  // namespace
 
 SerialReader::SerialReader(LineSettings settings, TraceFile* trace)
-    : settings_(std::move(settings)), trace_(trace) {}
+    : settings_(std::move(settings)),
+      trace_(trace),
+      gathered_(std::chrono::milliseconds(settings_.readIntervalMs),
+                static_cast<std::size_t>(kMaxChunk)) {}
 
 SerialReader::~SerialReader() = default;
 
@@ -104,7 +107,6 @@ OpenFailure SerialReader::Open() {
   connect(gap_, &QTimer::timeout, this, &SerialReader::Flush);
   connect(port_, &QSerialPort::readyRead, this, &SerialReader::OnReadyRead);
   connect(port_, &QSerialPort::errorOccurred, this, &SerialReader::OnError);
-  sinceLastByte_.start();
   Note("Line set: " + std::to_string(baud) + " bit/s, " + std::to_string(bits) +
        " data bits, 1 stop bit; reading");
   // Bytes that came while the port was being set up.
@@ -116,21 +118,23 @@ void SerialReader::OnReadyRead() {
   if (!port_) return;
   // When the bytes of the chunk being gathered are older than ReadInterval,
   // that chunk ended before these came, even if the timer has not run yet.
-  const qint64 intervalNs = qint64{settings_.readIntervalMs} * 1000000;
-  if (!pending_.isEmpty() && sinceLastByte_.nsecsElapsed() >= intervalNs)
-    Flush();
+  if (gathered_.EndedBy(ChunkGatherer::Clock::now())) Flush();
 
   bool got = false;
   while (port_ && port_->bytesAvailable() > 0) {
     if (hasRoom_ && !hasRoom_()) break;  // Resume() reads on
-    const qint64 room = kMaxChunk - pending_.size();
-    pending_ += port_->read(std::min(port_->bytesAvailable(), room));
+    const qint64 room = static_cast<qint64>(gathered_.Room());
+    const QByteArray bytes =
+        port_->read(std::min(port_->bytesAvailable(), room));
     got = true;
-    if (pending_.size() >= kMaxChunk) Flush();
+    if (gathered_.Add(std::string_view(bytes.constData(),
+                                       static_cast<std::size_t>(bytes.size())),
+                      ChunkGatherer::Clock::now())) {
+      Flush();
+    }
   }
   if (!got) return;
-  sinceLastByte_.restart();
-  if (pending_.isEmpty()) {
+  if (gathered_.Empty()) {
     gap_->stop();
   } else {
     gap_->start();
@@ -142,9 +146,10 @@ void SerialReader::Resume() {
 }
 
 void SerialReader::Flush() {
-  if (pending_.isEmpty()) return;
-  emit ChunkRead(pending_);
-  pending_ = QByteArray();
+  if (gathered_.Empty()) return;
+  const std::string chunk = gathered_.Take();
+  emit ChunkRead(
+      QByteArray(chunk.data(), static_cast<qsizetype>(chunk.size())));
 }
 
 void SerialReader::OnError(QSerialPort::SerialPortError error) {
@@ -179,7 +184,7 @@ void SerialReader::Stop() {
   if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
     Flush();
   } else {
-    pending_.clear();
+    gathered_.Take();
   }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();

@@ -9,20 +9,20 @@ std::string PortOpenDetail(const ECommsError& error, i18n::Language language) {
   }
   const i18n::PortOpenReasons& words = i18n::PortOpenReason[language];
   i18n::Text reason = words.other;
-  switch (error.Kind()) {
-    case comm32::ErrorKind::kPortMissing:
+  switch (error.Cause()) {
+    case comm32::OpenCause::kMissing:
       reason = words.missing;
       break;
-    case comm32::ErrorKind::kPortBusy:
+    case comm32::OpenCause::kInUse:
       reason = words.busy;
       break;
-    case comm32::ErrorKind::kPortLocked:
+    case comm32::OpenCause::kLocked:
       reason = words.locked;
       break;
-    case comm32::ErrorKind::kAccessDenied:
+    case comm32::OpenCause::kAccessDenied:
       reason = words.denied;
       break;
-    default:
+    case comm32::OpenCause::kUnknown:
       break;
   }
   const std::string why =

@@ -12,8 +12,6 @@ namespace comm32 {
 enum class ErrorKind {
   kPortMissing,     // no such device
   kPortBusy,        // another program holds it
-  kPortLocked,      // another program holds its exclusive lock
-  kAccessDenied,    // the user may not open it
   kOpenFailed,      // it is there but did not open as a serial line
   kNotASerialLine,  // it opens, but it is no character device
   kSettingRefused,  // the driver refused the speed or the data bits
@@ -27,9 +25,18 @@ enum class ErrorKind {
 // program), never a wrong setting.
 inline bool MayComeLater(ErrorKind kind) {
   return kind == ErrorKind::kPortMissing || kind == ErrorKind::kPortBusy ||
-         kind == ErrorKind::kPortLocked || kind == ErrorKind::kAccessDenied ||
          kind == ErrorKind::kOpenFailed;
 }
+
+// Why a port did not open, as the operator is told it; finer than the kind,
+// which decides what the run does.
+enum class OpenCause {
+  kUnknown,
+  kMissing,       // no such device
+  kInUse,         // another program has it open
+  kLocked,        // another program holds its exclusive lock
+  kAccessDenied,  // the user may not open it
+};
 
 }  // namespace comm32
 
@@ -37,12 +44,15 @@ class ECommsError : public std::runtime_error {
  public:
   explicit ECommsError(const std::string& message,
                        comm32::ErrorKind kind = comm32::ErrorKind::kOther,
-                       std::string opened = {}, std::string systemReason = {})
+                       std::string opened = {}, std::string systemReason = {},
+                       comm32::OpenCause cause = comm32::OpenCause::kUnknown)
       : std::runtime_error(message),
         kind_(kind),
         opened_(std::move(opened)),
-        systemReason_(std::move(systemReason)) {}
+        systemReason_(std::move(systemReason)),
+        cause_(cause) {}
   comm32::ErrorKind Kind() const { return kind_; }
+  comm32::OpenCause Cause() const { return cause_; }
   // The port's name as given to the system, and the system's own words for
   // the failure (English); empty where there is none.
   const std::string& Opened() const { return opened_; }
@@ -52,4 +62,5 @@ class ECommsError : public std::runtime_error {
   comm32::ErrorKind kind_;
   std::string opened_;
   std::string systemReason_;
+  comm32::OpenCause cause_;
 };

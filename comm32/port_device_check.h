@@ -15,6 +15,7 @@ struct PortRefusal {
   std::string message;
   ErrorKind kind;
   std::string systemReason;
+  OpenCause cause;
 };
 
 // On POSIX the port must be a character device: a file or anything else
@@ -24,8 +25,8 @@ std::optional<PortRefusal> CheckPortDevice(const std::string& systemName);
 
 // What an open the system refused for want of permission means: POSIX
 // tells a user without the rights (access denied) from another program's
-// hold on a port the user may open (busy); on Windows a port another
+// hold on a port the user may open (in use); on Windows a port another
 // program has open is refused so.
-ErrorKind PermissionRefusalKind(const std::string& systemName);
+OpenCause PermissionRefusalCause(const std::string& systemName);
 
 }  // namespace comm32

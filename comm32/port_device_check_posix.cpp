@@ -13,14 +13,15 @@ namespace comm32 {
 std::optional<PortRefusal> CheckPortDevice(const std::string& systemName) {
   struct stat st {};
   if (::stat(systemName.c_str(), &st) != 0) {
-    const bool missing = errno == ENOENT || errno == ENODEV || errno == ENXIO;
-    const std::string reason = std::strerror(errno);
-    return PortRefusal{"Open failed: " + reason,
-                       std::string(i18n::PortOpenErrorText),
-                       missing           ? ErrorKind::kPortMissing
-                       : errno == EACCES ? ErrorKind::kAccessDenied
-                                         : ErrorKind::kOpenFailed,
-                       reason};
+    const int error = errno;
+    const bool missing = error == ENOENT || error == ENODEV || error == ENXIO;
+    const std::string reason = std::strerror(error);
+    return PortRefusal{
+        "Open failed: " + reason, std::string(i18n::PortOpenErrorText),
+        missing ? ErrorKind::kPortMissing : ErrorKind::kOpenFailed, reason,
+        missing           ? OpenCause::kMissing
+        : error == EACCES ? OpenCause::kAccessDenied
+                          : OpenCause::kUnknown};
   }
   if (!S_ISCHR(st.st_mode)) {
     const bool opens =
@@ -29,16 +30,16 @@ std::optional<PortRefusal> CheckPortDevice(const std::string& systemName) {
         "Not a character device",
         std::string(opens ? i18n::NotACharDeviceText : i18n::PortOpenErrorText),
         opens ? ErrorKind::kNotASerialLine : ErrorKind::kOpenFailed,
-        "not a character device"};
+        "not a character device", OpenCause::kUnknown};
   }
   return std::nullopt;
 }
 
-ErrorKind PermissionRefusalKind(const std::string& systemName) {
+OpenCause PermissionRefusalCause(const std::string& systemName) {
   // With the rights the open had: the effective user's.
   return ::faccessat(AT_FDCWD, systemName.c_str(), R_OK | W_OK, AT_EACCESS) == 0
-             ? ErrorKind::kPortBusy
-             : ErrorKind::kAccessDenied;
+             ? OpenCause::kInUse
+             : OpenCause::kAccessDenied;
 }
 
 }  // namespace comm32

@@ -6,9 +6,9 @@ std::optional<PortRefusal> CheckPortDevice(const std::string&) {
   return std::nullopt;
 }
 
-ErrorKind PermissionRefusalKind(const std::string&) {
+OpenCause PermissionRefusalCause(const std::string&) {
   // ERROR_ACCESS_DENIED: Windows opens a COM port for one program at a time.
-  return ErrorKind::kPortBusy;
+  return OpenCause::kInUse;
 }
 
 }  // namespace comm32

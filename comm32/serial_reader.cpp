@@ -43,19 +43,26 @@ OpenFailure SerialReader::Open() {
     Note("Open failed: " + reason);
     const QSerialPort::SerialPortError why = port_->error();
     ClosePortObject();
+    const bool missing = why == QSerialPort::DeviceNotFoundError;
+    const bool refused = why == QSerialPort::PermissionError;
     return {std::string(i18n::PortOpenErrorText),
-            why == QSerialPort::DeviceNotFoundError ? ErrorKind::kPortMissing
-            : why == QSerialPort::PermissionError
-                ? PermissionRefusalKind(settings_.systemName)
-                : ErrorKind::kOpenFailed,
-            reason};
+            missing   ? ErrorKind::kPortMissing
+            : refused ? ErrorKind::kPortBusy
+                      : ErrorKind::kOpenFailed,
+            reason,
+            missing   ? OpenCause::kMissing
+            : refused ? PermissionRefusalCause(settings_.systemName)
+                      : OpenCause::kUnknown};
   }
   // Qt's lock file goes by the name opened and root passes TIOCEXCL; the
   // lock on the device itself holds for every name of it and every user.
   if (!LockPortExclusively(port_->handle())) {
     Note("Open failed: the port is locked by another program");
     ClosePortObject();
-    return {std::string(i18n::PortOpenErrorText), ErrorKind::kPortLocked, {}};
+    return {std::string(i18n::PortOpenErrorText),
+            ErrorKind::kPortBusy,
+            {},
+            OpenCause::kLocked};
   }
 
   const std::uint32_t baud = settings_.baudRate;
@@ -88,8 +95,10 @@ OpenFailure SerialReader::Open() {
   if (!port_->setStopBits(QSerialPort::OneStop)) {
     Note("One stop bit refused: " + port_->errorString().toStdString());
     ClosePortObject();
-    return {
-        std::string(i18n::PortOpenErrorText), ErrorKind::kSettingRefused, {}};
+    return {std::string(i18n::PortOpenErrorText),
+            ErrorKind::kSettingRefused,
+            {},
+            OpenCause::kUnknown};
   }
 
   if (!RestoreKeptLineFlags(*port_, kept)) {

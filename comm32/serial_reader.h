@@ -41,6 +41,7 @@ struct OpenFailure {
   std::string message;
   ErrorKind kind = ErrorKind::kOther;
   std::string systemReason;
+  OpenCause cause = OpenCause::kUnknown;
 };
 
 class SerialReader : public QObject {

@@ -84,7 +84,7 @@ void TComm32::Open(comm32::TraceStart traceStart) {
   if (const auto refusal = comm32::CheckPortDevice(line.systemName)) {
     Note(refusal->note);
     throw ECommsError(refusal->message, refusal->kind, line.systemName,
-                      refusal->systemReason);
+                      refusal->systemReason, refusal->cause);
   }
 
   thread_ = std::make_unique<QThread>();
@@ -134,7 +134,7 @@ void TComm32::Open(comm32::TraceStart traceStart) {
       Qt::BlockingQueuedConnection);
   if (!error.message.empty()) {
     throw ECommsError(error.message, error.kind, line.systemName,
-                      error.systemReason);
+                      error.systemReason, error.cause);
   }
   undo.armed = false;
 }

@@ -181,7 +181,14 @@ bool StoreSettings(const QString& file, const StationSettings& v) {
   const QFileInfo info(file);
   if (info.exists() && !info.isFile()) return false;  // never read a FIFO
   QSettings settings(file, QSettings::IniFormat);
-  settings.clear();  // keys of the wrong kind go too
+  // The window's own groups are written anew (keys of the wrong kind go
+  // too); the groups of other readers of the file ([mqtt], [plant]) stay.
+  QStringList groups;
+  for (const SettingKey& key : SettingKeys()) {
+    const QString group = key.name.section(QLatin1Char('/'), 0, 0);
+    if (!groups.contains(group)) groups << group;
+  }
+  for (const QString& group : groups) settings.remove(group);
   for (const SettingKey& key : SettingKeys()) {
     switch (key.kind) {
       case SettingKey::kText:

@@ -200,7 +200,7 @@ class DaemonRuns : public ::testing::Test {
       while (i == told_.size()) {
         if (std::chrono::steady_clock::now() > until) return std::nullopt;
         if (const auto m = manager_.Receive(500ms)) {
-          told_.push_back({*m, std::chrono::steady_clock::now(), false});
+          told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
         }
       }
       if (!told_[i].taken && told_[i].message.text.starts_with(start)) {
@@ -217,7 +217,7 @@ class DaemonRuns : public ::testing::Test {
   // Everything told so far counts as taken.
   void TakeAll() {
     while (const auto m = manager_.ReceiveNow()) {
-      told_.push_back({*m, std::chrono::steady_clock::now(), false});
+      told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
     }
     for (auto& t : told_) t.taken = true;
   }

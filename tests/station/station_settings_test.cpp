@@ -47,6 +47,29 @@ TEST(StationSettingsFile, WhatIsStoredComesBackAndTheTableNamesEveryKey) {
   EXPECT_EQ(named.size(), i18n::kInputCount + 7);
 }
 
+// The file is shared: a store rewrites the window's groups and leaves the
+// groups of the file's other readers as they were.
+TEST(StationSettingsFile, AStoreLeavesTheOtherReadersGroupsAlone) {
+  TempFolder folder;
+  const QString file =
+      QString::fromStdString((folder.path() / "relay-monitor.ini").string());
+  {
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("mqtt/host"), QStringLiteral("broker"));
+    settings.setValue(QStringLiteral("plant/watchedStations"),
+                      QStringLiteral("a;b"));
+    settings.setValue(QStringLiteral("port/stale"), QStringLiteral("x"));
+  }
+  ASSERT_TRUE(StoreSettings(file, Changed()));
+  QSettings settings(file, QSettings::IniFormat);
+  EXPECT_EQ(settings.value(QStringLiteral("mqtt/host")).toString(),
+            QStringLiteral("broker"));
+  EXPECT_EQ(settings.value(QStringLiteral("plant/watchedStations")).toString(),
+            QStringLiteral("a;b"));
+  EXPECT_FALSE(settings.contains(QStringLiteral("port/stale")));
+  EXPECT_TRUE(LoadSettings(file).values == Changed());
+}
+
 // Each key alone, of the wrong kind, is named and keeps the designer's
 // value; the others are read.
 TEST(StationSettingsFile, AKeyOfTheWrongKindIsNamedAndKeepsItsDefault) {

@@ -17,7 +17,11 @@ struct Options {
   int statusReports = 200'000;
   int dumps = 2'000;
   double serialSeconds = 30;
-  int reconnects = 10;  // hang-ups and returns of the line
+  int reconnects = 10;      // hang-ups and returns of the line
+  int mqttReports = 2'000;  // events timed to the subscriber
+  int mqttStations = 1'000;
+  double mqttSeconds = 20;  // of the many stations
+  bool onlyMqtt = false;
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.
@@ -75,5 +79,6 @@ void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
+void RunMqtt(const Options& options, Report& report);
 
 }  // namespace bench

@@ -28,6 +28,10 @@ void Usage() {
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
       "  --reconnects N       hang-ups and returns of the line (10)\n"
+      "  --mqtt-reports N     events timed to the broker's subscriber (2000)\n"
+      "  --mqtt-stations N    stations publishing into one broker (1000)\n"
+      "  --mqtt-seconds S     seconds of those stations (20)\n"
+      "  --only-mqtt          only the broker's parts\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects");
@@ -56,6 +60,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = value();
     } else if (arg == "--reconnects") {
       o.reconnects = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-reports") {
+      o.mqttReports = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-stations") {
+      o.mqttStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-seconds") {
+      o.mqttSeconds = std::max(1.0, value());
+    } else if (arg == "--only-mqtt") {
+      o.onlyMqtt = true;
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -63,6 +75,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = 500;
       o.serialSeconds = 3;
       o.reconnects = 3;
+      o.mqttReports = 500;
+      o.mqttSeconds = 5;
       baselineSet = true;
     } else if (arg == "--help") {
       Usage();
@@ -110,12 +124,15 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  bench::RunDecoder(options, report);
-  bench::RunView(options, report);
-  bench::RunSave(options, report);
-  bench::RunSerial(options, report);
-  bench::RunTimeline(options, report);
-  bench::RunReconnect(options, report);
+  if (!options.onlyMqtt) {
+    bench::RunDecoder(options, report);
+    bench::RunView(options, report);
+    bench::RunSave(options, report);
+    bench::RunSerial(options, report);
+    bench::RunTimeline(options, report);
+    bench::RunReconnect(options, report);
+  }
+  bench::RunMqtt(options, report);
   report.Summary();
   return 0;
 }

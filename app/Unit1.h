@@ -13,6 +13,7 @@
 
 #include "app/close_question.h"
 #include "app/error_display.h"
+#include "app/form1_controls.h"
 #include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "app/port_list_menu.h"
@@ -56,40 +57,13 @@ struct WindowOptions {
   std::filesystem::path journalFolder;
 };
 
-class TForm1 : public QWidget {
+class TForm1 : public QWidget, public Form1Controls {
   Q_OBJECT
 
  public:
   explicit TForm1(WindowOptions options = {}, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  // Controls, by their designer names.
-  QLabel* Label1;
-  QPushButton* Button1;
-  QPushButton* Button2;
-  LogView* Memo1;
-  QLabel* Label2;
-  std::array<QLabel*, i18n::kInputCount> RelayLabels;    // Label3..10, 16..23
-  std::array<QLineEdit*, i18n::kInputCount> RelayEdits;  // Edit1..8, 13..20
-  QPushButton* Button3;
-  QGroupBox* GroupBox1;
-  QLabel* Label11;
-  QLineEdit* Edit9;
-  QLabel* Label12;
-  QLineEdit* Edit10;
-  QLabel* Label13;
-  QLineEdit* Edit11;
-  QLabel* Label14;
-  QLineEdit* Edit12;
-  QCheckBox* CheckBox1;
-  QCheckBox* CheckBox2;    // reconnect: a run waits for a lost line
-  PortListMenu* PortList;  // the list of ports under Edit9
-  QGroupBox* RadioGroup1;
-  QRadioButton* RadioButton1;
-  QRadioButton* RadioButton2;
-  QRadioButton* RadioButton3;
-  LogView* Memo2;
-  QPushButton* Button4;
   QTimer* Timer1;    // the station's auto-save timer
   TComm32* Comm321;  // the station's serial component
 
@@ -131,7 +105,6 @@ class TForm1 : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
-  void CreateControls();
   void WireEvents();
   void WireStation();
   void ApplySettings(const StationSettings& settings);
@@ -157,8 +130,6 @@ class TForm1 : public QWidget {
   WindowOptions options_;
   station::Station* station_;
   int button4Tag_ = 0;
-  QButtonGroup* languageGroup_ = nullptr;
-  std::unique_ptr<QStyle> frameStyle_;
   bool shown_ = false;
   bool runShown_ = false;        // the lamps show a run
   std::string settingsProblem_;  // shown once the window is

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <chrono>
 
 #include "app/Unit1.h"
 #include "app/close_question.h"
@@ -33,6 +34,10 @@ void TForm1::WireStation() {
           [this](std::uint8_t, const decoder::InputStates& states) {
             states_->StatusReport(states);
           });
+  connect(s, &station::Station::lineLost, this,
+          [this](const QString&) { states_->LineLost(); });
+  connect(s, &station::Station::lineBack, this,
+          [this](std::chrono::seconds) { states_->LineBack(); });
   connect(s, &station::Station::dumpBegun, this,
           [this] { states_->MemoryDumpBegin(); });
   connect(s, &station::Station::dumpCell, this,

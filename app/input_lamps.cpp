@@ -14,9 +14,10 @@ InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
 }
 
 QString InputLamp::TipText(int state, bool live, i18n::Language language) {
-  const QString word = state < 0    ? Q(i18n::NoReportText[language])
-                       : state == 1 ? Q(i18n::StateWord[language].on)
-                                    : Q(i18n::StateWord[language].off);
+  const QString word = state == kNoLine ? Q(i18n::LineLostText[language])
+                       : state < 0      ? Q(i18n::NoReportText[language])
+                       : state == 1     ? Q(i18n::StateWord[language].on)
+                                        : Q(i18n::StateWord[language].off);
   if (live) return word;
   return word + QStringLiteral(" (") + Q(i18n::PlantNoLineText[language]) +
          u')';
@@ -53,6 +54,14 @@ void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
     p.setPen(QPen(live ? timeline_palette::kOff : grey, 2.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
+  } else if (state == kNoLine) {
+    // A crossed-out square: neither lamp shape, nor the dash.
+    const QRectF square = disc.adjusted(0.5, 0.5, -0.5, -0.5);
+    p.setPen(QPen(timeline_palette::kLost, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(square);
+    p.drawLine(square.topLeft(), square.bottomRight());
+    p.drawLine(square.topRight(), square.bottomLeft());
   } else {
     p.setPen(QPen(grey, 2));
     const qreal y = disc.center().y();
@@ -72,8 +81,11 @@ InputLamps::InputLamps(QWidget* parent, int left,
 }
 
 void InputLamps::Show(std::optional<std::uint16_t> states,
-                      i18n::Language language) {
+                      i18n::Language language, bool lineLost) {
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    lamps_[i]->SetState(states ? (*states >> i) & 1 : -1, language);
+    lamps_[i]->SetState(lineLost ? InputLamp::kNoLine
+                        : states ? (*states >> i) & 1
+                                 : InputLamp::kNoReport,
+                        language);
   }
 }

@@ -1,8 +1,8 @@
 // A lamp per input beside its relay name: filled for state 1, hollow for
 // state 0 (told apart by shape as well as colour), a dim dash before the
-// run's first report and outside a run. A state that is no longer live (its
-// line or its station gone) keeps its shape in grey. The tooltip says the
-// state word.
+// run's first report and outside a run, a crossed-out square while the
+// run's line is lost. A state that is no longer live (its line or its
+// station gone) keeps its shape in grey. The tooltip says the state word.
 #pragma once
 
 #include <QWidget>
@@ -20,7 +20,9 @@ class InputLamp : public QWidget {
 
  public:
   explicit InputLamp(QWidget* parent = nullptr);
-  // -1: no report; otherwise the input's state, 1 or 0.
+  static constexpr int kNoReport = -1;
+  static constexpr int kNoLine = -2;
+  // kNoReport, kNoLine, or the input's state, 1 or 0.
   int State() const { return state_; }
   bool Live() const { return live_; }
   void SetState(int state, i18n::Language language, bool live = true);
@@ -47,8 +49,9 @@ class InputLamps {
   InputLamps(QWidget* parent, int left,
              const std::array<int, i18n::kInputCount>& tops);
   // The states of the run's last report (bit i: input i + 1 in state 1), or
-  // none.
-  void Show(std::optional<std::uint16_t> states, i18n::Language language);
+  // none; while the line is lost, no state at all.
+  void Show(std::optional<std::uint16_t> states, i18n::Language language,
+            bool lineLost = false);
   InputLamp* Lamp(int input) const { return lamps_.at(input - 1); }
 
  private:

@@ -57,7 +57,19 @@ timeline::Seconds StatesDisplay::Now() const {
 }
 
 void StatesDisplay::ShowLamps() {
-  lamps_.Show(run_.CurrentStates(), language_);
+  lamps_.Show(run_.CurrentStates(), language_, run_.LineLostNow());
+}
+
+void StatesDisplay::LineLost() {
+  run_.LineLost(Now());
+  ShowLamps();
+  window_->RunChanged();
+}
+
+void StatesDisplay::LineBack() {
+  run_.LineBack(Now());
+  ShowLamps();
+  window_->RunChanged();
 }
 
 void StatesDisplay::RunStarted() {

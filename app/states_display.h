@@ -34,6 +34,10 @@ class StatesDisplay : public QObject {
 
   void RunStarted();
   void RunStopped();
+  // The run's line was lost, and is back: the lamps and the timeline show
+  // no state in between.
+  void LineLost();
+  void LineBack();
   void StatusReport(const decoder::InputStates& states);
   void MemoryDumpBegin();
   void DumpCell(const decoder::DumpCellBytes& cell,

@@ -328,7 +328,8 @@ QString TimelineView::TextAt(QPoint point) const {
   const auto at = static_cast<Seconds>(std::floor(TimeAt(point.x())));
   const Seconds now = now_();
   const LaneState order[] = {LaneState::kOn, LaneState::kOff,
-                             LaneState::kUnknown, LaneState::kGap};
+                             LaneState::kUnknown, LaneState::kLost,
+                             LaneState::kGap};
   auto word = [this](LaneState s) {
     switch (s) {
       case LaneState::kOn:
@@ -337,6 +338,8 @@ QString TimelineView::TextAt(QPoint point) const {
         return Q(i18n::StateWord[language_].off);
       case LaneState::kUnknown:
         return Q(i18n::NoReportText[language_]);
+      case LaneState::kLost:
+        return Q(i18n::LineLostText[language_]);
       default:
         return GapText();
     }
@@ -408,7 +411,7 @@ void TimelineView::Render(QPainter& p) const {
   const Seconds now = now_();
   timeline::SummariseColumns(states_, from_, perPixel_, plot.width(), now,
                              columns_);
-  QVector<QRect> on, off, mixed, unknown;
+  QVector<QRect> on, off, mixed, unknown, lost;
   for (int i = 0; i < timeline::kLaneCount; ++i) {
     const QRect band = BandRect(i);
     int c = 0;
@@ -436,6 +439,9 @@ void TimelineView::Render(QPainter& p) const {
         case LaneState::kUnknown:
           unknown.push_back(r);
           break;
+        case LaneState::kLost:
+          lost.push_back(r);
+          break;
         case LaneState::kGap:
           break;
       }
@@ -449,6 +455,9 @@ void TimelineView::Render(QPainter& p) const {
     p.drawRects(rects);
   };
   fill(unknown, QBrush(pal::kNeutral, Qt::BDiagPattern));
+  // No line: crossed out, neither filled nor hollow, nor the hatch of a run
+  // before its first report.
+  fill(lost, QBrush(pal::kLost, Qt::DiagCrossPattern));
   fill(on, pal::kOn);
   fill(mixed, pal::kMixed);
   fill(off, pal::kOff);
@@ -558,6 +567,10 @@ void TimelineView::DrawLegend(QPainter& p, int baseline) const {
       case LegendItem::kUnknown:
         p.fillRect(swatch, QBrush(pal::kNeutral, Qt::BDiagPattern));
         text = Q(i18n::NoReportText[language_]);
+        break;
+      case LegendItem::kLost:
+        p.fillRect(swatch, QBrush(pal::kLost, Qt::DiagCrossPattern));
+        text = Q(i18n::LineLostText[language_]);
         break;
       case LegendItem::kGap:
         p.setPen(pal::kGrid);

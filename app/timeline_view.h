@@ -29,7 +29,16 @@ class TimelineView : public QWidget {
   // the title of its pictures.
   void SetName(const i18n::PerLanguage<i18n::Text>* name) { name_ = name; }
   // What the legend under the axis explains, in its order.
-  enum class LegendItem { kOn, kOff, kUnknown, kGap, kMixed, kStart, kStop };
+  enum class LegendItem {
+    kOn,
+    kOff,
+    kUnknown,
+    kLost,
+    kGap,
+    kMixed,
+    kStart,
+    kStop
+  };
   void SetLegend(std::vector<LegendItem> items);
 
   // The view's name and the span shown: "Monitoring: <from> — <to>".

@@ -92,7 +92,7 @@ TimelineWindow::TimelineWindow(const timeline::RunTimeline& run,
   runView_->SetName(&i18n::TimelineRunTab);
   using Legend = TimelineView::LegendItem;
   runView_->SetLegend({Legend::kOn, Legend::kOff, Legend::kUnknown,
-                       Legend::kGap, Legend::kMixed});
+                       Legend::kLost, Legend::kGap, Legend::kMixed});
   runView_->SetFollowable(true);
   runView_->SetFollowing(true);
   dumpView_ = new TimelineView(dump, names, now);

@@ -181,6 +181,22 @@ inline constexpr PerLanguage<Text> LineHungUpText = {
     "линия была разорвана",
     "the line was hung up",
 };
+// The reason of a lost line when the port did not open again, by why.
+inline constexpr PerLanguage<Text> PortMissingText = {
+    "ports nav atrodams",
+    "порт не найден",
+    "the port is not there",
+};
+inline constexpr PerLanguage<Text> PortBusyText = {
+    "portu izmanto cita programma",
+    "порт занят другой программой",
+    "another program holds the port",
+};
+inline constexpr PerLanguage<Text> PortNotOpenedText = {
+    "portu neizdevās atvērt",
+    "порт не удалось открыть",
+    "the port did not open",
+};
 inline constexpr PerLanguage<Text> AutoSavePeriodRangeFormat = {
     "Automātiskās saglabāšanas periods %s s ir ārpus robežām (0 līdz %s s)",
     "Период автосохранения %s с вне допустимых пределов (от 0 до %s с)",

@@ -27,6 +27,9 @@ inline constexpr PerLanguage<Text> NoRunText = {
 // A run, or a lamp, before the run's first report.
 inline constexpr PerLanguage<Text> NoReportText = {
     "nav ziņojuma", "нет сообщения", "no report yet"};
+// A run whose line is lost: no state is known.
+inline constexpr PerLanguage<Text> LineLostText = {
+    "līnija zudusi", "связь потеряна", "line lost"};
 // The device's memory after a cell with the stop mark.
 inline constexpr PerLanguage<Text> ControlStoppedText = {
     "kontrole apturēta", "контроль остановлен", "control stopped"};

@@ -54,6 +54,24 @@ std::string DatedLine(std::string_view word, std::string_view date,
 
 }  // namespace
 
+std::string LineLostReason(comm32::ErrorKind kind,
+                           std::string_view systemReason,
+                           i18n::Language language) {
+  using comm32::ErrorKind;
+  switch (kind) {
+    case ErrorKind::kHangUp:
+      return std::string(i18n::LineHungUpText[language]);
+    case ErrorKind::kPortMissing:
+      return std::string(i18n::PortMissingText[language]);
+    case ErrorKind::kPortBusy:
+      return std::string(i18n::PortBusyText[language]);
+    case ErrorKind::kOpenFailed:
+      return std::string(i18n::PortNotOpenedText[language]);
+    default:
+      return std::string(systemReason);
+  }
+}
+
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "comm32/comms_error.h"
 #include "i18n/texts.h"
 
 namespace reconnect {
@@ -46,7 +47,12 @@ class LineWatch {
 
 // "h:mm:ss", whole seconds rounded up, so that a short gap is never 0:00:00.
 std::string AwayText(Clock::duration away);
-// `reason` as the serial component gave it, in the language of the moment.
+// Why the line went, in `language`: ours from the failure's kind, the
+// system's own reason (`systemReason`) where no text of ours says more.
+std::string LineLostReason(comm32::ErrorKind kind,
+                           std::string_view systemReason,
+                           i18n::Language language);
+// `reason` as LineLostReason gives it, in the language of the moment.
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason);

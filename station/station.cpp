@@ -87,6 +87,7 @@ void Station::StartComAtLaunch() {
     StartCom();
   } catch (const ECommsError& e) {
     if (!settings_.reconnect || !comm32::MayComeLater(e.Kind())) throw;
+    lostKind_ = e.Kind();
     lostReason_ = QString::fromUtf8(e.what());
     Handle(RunEvent::kStartComWaiting);
   }
@@ -106,6 +107,7 @@ void Station::AutoSaveTick() {
 
 void Station::LineFailed(const ECommsError& failure, const QString& reason) {
   if (!line_->IsOpen()) return;  // a failure of a run that has ended
+  lostKind_ = failure.Kind();
   lostReason_ = reason;
   std::string saveError;
   try {
@@ -227,10 +229,11 @@ void Station::Do(const Step& step) {
     case Action::kAppendLostLine: {
       lineWatch_.LineLost(options_.now());
       const ClockText now = options_.clock();
+      const std::string reason = reconnect::LineLostReason(
+          lostKind_, lostReason_.toStdString(), Language());
       AppendNow(reconnect::LineLostLine(Language(), now.date, now.time,
-                                        line_->Port().toStdString(),
-                                        lostReason_.toStdString()));
-      emit lineLost(lostReason_);
+                                        line_->Port().toStdString(), reason));
+      emit lineLost(QString::fromStdString(reason));
       break;
     }
     case Action::kAppendBackLine: {

@@ -185,7 +185,9 @@ class Station : public QObject, public decoder::DecoderHost {
   bool dumpInChunk_ = false;
   int runPeriodMs_ = 0;  // the auto-save period of the run's Start COM
   std::optional<reconnect::Clock::time_point> lastLossSave_;
-  QString lostReason_;                // of the loss at hand
+  // The loss at hand: its kind, and the system's reason.
+  comm32::ErrorKind lostKind_ = comm32::ErrorKind::kOther;
+  QString lostReason_;
   std::size_t closingSavedUpTo_ = 0;  // lines the closing's first save wrote
   RunState stateBefore_ = RunState::kIdle;
 };

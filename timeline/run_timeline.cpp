@@ -16,11 +16,13 @@ Seconds RunTimeline::Take(Seconds at) {
   constexpr Seconds kMaxOffset = std::numeric_limits<std::uint32_t>::max();
   latest_ = std::clamp(at, latest_, std::max(latest_, base_ + kMaxOffset));
   if (RunOpen()) runs_.back().stop = latest_;
+  if (LineLostNow()) lost_.back().to = latest_;
   return latest_;
 }
 
 void RunTimeline::StartRun(Seconds at) {
   at = Take(at);
+  if (LineLostNow()) lost_.back().open = false;
   if (RunOpen()) runs_.back().open = false;
   runs_.push_back({at, at, samples_.size(), samples_.size(), true});
 }
@@ -41,7 +43,49 @@ void RunTimeline::AddReport(Seconds at, StateBits states) {
 void RunTimeline::StopRun(Seconds at) {
   if (!RunOpen()) return;
   Take(at);
+  if (LineLostNow()) lost_.back().open = false;
   runs_.back().open = false;
+}
+
+void RunTimeline::LineLost(Seconds at) {
+  if (!RunOpen() || LineLostNow()) return;
+  at = Take(at);
+  lost_.push_back({at, at, true});
+}
+
+void RunTimeline::LineBack(Seconds at) {
+  if (!LineLostNow()) return;
+  Take(at);
+  lost_.back().open = false;
+}
+
+void RunTimeline::VisitCut(
+    const Segment& s, Seconds now,
+    const std::function<void(const Segment&)>& visit) const {
+  // The first span that ends at or after the stretch's start.
+  auto it = std::lower_bound(
+      lost_.begin(), lost_.end(), s.from,
+      [&](const Lost& l, Seconds t) { return EndOf(l, now) < t; });
+  Seconds from = s.from;
+  for (; it != lost_.end() && it->from <= s.to; ++it) {
+    const Seconds lostEnd = EndOf(*it, now);
+    if (s.from == s.to) {
+      // A moment: lost when the span holds it (a report at the moment the
+      // line came back is the line's again).
+      if (it->from <= s.from && s.from < lostEnd) {
+        return visit({s.from, s.to, Segment::kLost, 0});
+      }
+      continue;
+    }
+    const Seconds lostFrom = std::max(it->from, from);
+    const Seconds lostTo = std::min(lostEnd, s.to);
+    if (lostTo <= lostFrom) continue;  // they only touch
+    if (lostFrom > from) visit({from, lostFrom, s.kind, s.states});
+    visit({lostFrom, lostTo, Segment::kLost, 0});
+    from = lostTo;
+    if (from >= s.to) return;
+  }
+  visit({from, s.to, s.kind, s.states});
 }
 
 std::optional<StateBits> RunTimeline::CurrentStates() const {
@@ -110,6 +154,13 @@ void RunTimeline::Summarise(double from, double secondsPerColumn, Seconds now,
       ++i;
     }
   }
+  // A lost line shows over whatever the columns hold.
+  auto lost = std::lower_bound(
+      lost_.begin(), lost_.end(), first,
+      [&](const Lost& l, Seconds t) { return EndOf(l, now) < t; });
+  for (; lost != lost_.end() && lost->from <= last; ++lost) {
+    marker.Mark({lost->from, EndOf(*lost, now), Segment::kLost, 0});
+  }
 }
 
 std::optional<std::pair<Seconds, Seconds>> RunTimeline::Extent(
@@ -142,13 +193,15 @@ void RunTimeline::ForEachSegment(
     const Seconds firstReport =
         run.end > run.first ? TimeOf(samples_[run.first]) : end;
     if (firstReport > run.start && meets(run.start, firstReport)) {
-      visit({run.start, firstReport, Segment::kUnknown, 0});
+      VisitCut({run.start, firstReport, Segment::kUnknown, 0}, now, visit);
     }
     const std::size_t lo = FirstSampleFrom(run, from, end);
     for (std::size_t i = lo; i < run.end; ++i) {
       const Seconds s = TimeOf(samples_[i]);
       if (s > to) break;
-      visit({s, SampleEnd(run, i, end), Segment::kStates, samples_[i].states});
+      VisitCut(
+          {s, SampleEnd(run, i, end), Segment::kStates, samples_[i].states},
+          now, visit);
     }
     const Seconds gapTo = std::next(it) != runs_.end() ? std::next(it)->start
                                                        : (run.open ? end : now);

@@ -18,8 +18,14 @@ class RunTimeline : public StatesOverTime {
   // A start, change or stop report of the device. Outside a run it opens
   // one: the line is clearly delivering.
   void AddReport(Seconds at, StateBits states);
-  // Stop COM (or the end of the run for any other reason).
+  // Stop COM (or the end of the run for any other reason). A lost line
+  // ends with the run.
   void StopRun(Seconds at);
+  // The run's line was lost, and came back: no state is known in between,
+  // and the states of the last report hold again after it.
+  void LineLost(Seconds at);
+  void LineBack(Seconds at);
+  bool LineLostNow() const { return !lost_.empty() && lost_.back().open; }
 
   bool RunOpen() const { return !runs_.empty() && runs_.back().open; }
   // The states of the last report of the run going; none before its first
@@ -44,6 +50,11 @@ class RunTimeline : public StatesOverTime {
     std::uint32_t offset;
     StateBits states;
   };
+  struct Lost {
+    Seconds from;
+    Seconds to;  // while open: the latest moment taken
+    bool open;
+  };
   struct Run {
     Seconds start;
     Seconds stop;       // for a run still going: the latest moment taken
@@ -57,6 +68,12 @@ class RunTimeline : public StatesOverTime {
   Seconds Take(Seconds at);
   Seconds TimeOf(const Sample& s) const { return base_ + s.offset; }
   Seconds EndOf(const Run& run, Seconds now) const;
+  Seconds EndOf(const Lost& lost, Seconds now) const {
+    return lost.open ? std::max(now, latest_) : lost.to;
+  }
+  // Visits `s` with the lost spans within it cut out and visited as such.
+  void VisitCut(const Segment& s, Seconds now,
+                const std::function<void(const Segment&)>& visit) const;
   // The first sample of `run` whose stretch reaches `from`.
   std::size_t FirstSampleFrom(const Run& run, Seconds from, Seconds end) const;
   Seconds SampleEnd(const Run& run, std::size_t i, Seconds end) const {
@@ -71,6 +88,7 @@ class RunTimeline : public StatesOverTime {
 
   std::deque<Sample> samples_;  // no doubling slack, unlike a vector
   std::vector<Run> runs_;
+  std::vector<Lost> lost_;  // in time order, within runs
   std::vector<Block> blocks_;
   Seconds base_ = 0;
   Seconds latest_ = 0;

@@ -21,6 +21,8 @@ LaneState LaneOf(const Segment& s, int lane) {
       return LaneState::kGap;
     case Segment::kUnknown:
       return LaneState::kUnknown;
+    case Segment::kLost:
+      return LaneState::kLost;
     case Segment::kStates:
       break;
   }
@@ -58,6 +60,7 @@ LaneState StateAt(const StatesOverTime& states, int lane, Seconds moment,
 }
 
 LaneState StateOf(const ColumnSummary& column, int lane) {
+  if (column.lost) return LaneState::kLost;
   const bool on = (column.on >> lane) & 1;
   const bool off = (column.off >> lane) & 1;
   if (on && off) return LaneState::kMixed;
@@ -93,6 +96,8 @@ void ColumnMarker::Mark(const Segment& s) {
     ColumnSummary& column = out_[static_cast<std::size_t>(c)];
     if (s.kind == Segment::kUnknown) {
       column.unknown = kAllLanes;
+    } else if (s.kind == Segment::kLost) {
+      column.lost = true;
     } else {
       column.on |= s.states;
       column.off |= static_cast<StateBits>(~s.states);

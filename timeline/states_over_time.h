@@ -23,13 +23,21 @@ inline constexpr StateBits kAllLanes = 0xffff;
 StateBits PackStates(const std::array<int, kLaneCount>& states);
 
 // What one lane shows: no run going, a run but no report yet, state 0,
-// state 1, or both within one pixel column.
-enum class LaneState : std::uint8_t { kGap, kUnknown, kOff, kOn, kMixed };
+// state 1, both within one pixel column, or a run whose line was lost (no
+// state is known then).
+enum class LaneState : std::uint8_t {
+  kGap,
+  kUnknown,
+  kOff,
+  kOn,
+  kMixed,
+  kLost
+};
 
 // A stretch [from, to] in which nothing changed. A stretch with from == to
 // held for less than a second: the next report came within the same second.
 struct Segment {
-  enum Kind : std::uint8_t { kGap, kUnknown, kStates };
+  enum Kind : std::uint8_t { kGap, kUnknown, kStates, kLost };
   Seconds from;
   Seconds to;
   Kind kind;
@@ -42,9 +50,12 @@ struct Mark {
   MarkKind kind;
 };
 
-// Which states each lane takes within one pixel column.
+// Which states each lane takes within one pixel column; a lost line
+// anywhere in the column shows over them, so that no outage is too short
+// to be seen.
 struct ColumnSummary {
   StateBits on = 0, off = 0, unknown = 0;
+  bool lost = false;
 };
 
 // Marks the columns that stretches meet: column k covers [from + k * step,

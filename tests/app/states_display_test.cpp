@@ -637,6 +637,96 @@ TEST_F(StatesDisplayTest, TheTimelineOpensWithinTheScreensArea) {
   EXPECT_TRUE(area.contains(w->geometry()));
   EXPECT_GE(w->width(), w->minimumSizeHint().width());
 }
+
+// --- A lost line -------------------------------------------------------------
+
+// The line goes (the device's end hangs up) and comes back on the same name:
+// every lamp takes the "no line" look and then the last states again, and
+// the timeline draws the lost span as a band of its own with no state in it.
+TEST_F(StatesDisplayTest, ALostLineShowsOnEveryLampAndInTheTimeline) {
+  const fs::path link = temp_.path() / "line";
+  auto a = std::make_unique<PtyPair>();
+  fs::create_symlink(a->SlavePath(), link);
+  form_->Edit9->setText(QString::fromStdString(link.string()));
+  form_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+  TimelineWindow* w = OpenTimeline();
+  ASSERT_TRUE(form_->CheckBox2->isChecked());
+  form_->Button1->click();
+  ASSERT_TRUE(errors_.empty());
+  now_ = kT0 + 5;
+  a->Write(std::vector<std::uint8_t>{'0', 0x0f, 0x00});  // 1..4 in state 0
+  QTRY_COMPARE(Lamp(1)->State(), 0);
+  const QImage before = Lamp(1)->grab().toImage();
+
+  now_ = kT0 + 20;
+  a->CloseMaster();
+  for (int i = 1; i <= 16; ++i) {
+    QTRY_COMPARE(Lamp(i)->State(), InputLamp::kNoLine);
+    EXPECT_EQ(Lamp(i)->toolTip(), Q8(i18n::LineLostText[i18n::lgLatvian]));
+  }
+  // A shape of its own: neither lamp, ring, nor the dash of no report.
+  const QImage lost = Lamp(1)->grab().toImage();
+  std::set<QRgb> colours;
+  for (int y = 0; y < lost.height(); ++y) {
+    for (int x = 0; x < lost.width(); ++x) colours.insert(lost.pixel(x, y));
+  }
+  EXPECT_TRUE(colours.count(pal::kLost.rgb()));
+  EXPECT_FALSE(colours.count(pal::kOn.rgb()));
+  EXPECT_FALSE(colours.count(pal::kOff.rgb()));
+  EXPECT_FALSE(colours.count(pal::kNeutral.rgb()));
+  // Its corners are drawn (a square), where a round lamp leaves them empty.
+  EXPECT_EQ(lost.pixelColor(3, 3), pal::kLost);
+  EXPECT_NE(before.pixelColor(3, 3), pal::kLost);
+
+  now_ = kT0 + 40;
+  auto b = std::make_unique<PtyPair>();
+  const fs::path next = link.string() + ".new";
+  fs::create_symlink(b->SlavePath(), next);
+  fs::rename(next, link);
+  QTRY_COMPARE_WITH_TIMEOUT(Lamp(1)->State(), 0, 10000);
+  for (int i = 1; i <= 16; ++i) EXPECT_EQ(Lamp(i)->State(), i <= 4 ? 0 : 1);
+
+  now_ = kT0 + 60;
+  TimelineView* view = w->RunView();
+  QTRY_VERIFY(view->isVisible());
+  view->ShowSpan(static_cast<double>(kT0 - 5), static_cast<double>(kT0 + 65));
+  const QImage image = view->grab().toImage();
+  const struct {
+    Seconds at;
+    bool lost;
+    char lane1, lane5;
+  } moments[] = {{10, false, '0', '1'},
+                 {25, true, '.', '.'},
+                 {35, true, '.', '.'},
+                 {50, false, '0', '1'}};
+  for (const auto& m : moments) {
+    SCOPED_TRACE(m.at);
+    EXPECT_EQ(LookAt(image, *view, 0, kT0 + m.at), m.lane1);
+    EXPECT_EQ(LookAt(image, *view, 4, kT0 + m.at), m.lane5);
+    // The lost band is crossed out in its own colour, in every lane.
+    for (int lane : {0, 4, 15}) {
+      const QRect band = view->BandRect(lane);
+      const int x = view->XOf(static_cast<double>(kT0 + m.at));
+      bool crossed = false;
+      for (int dx = 0; dx < 12; ++dx) {
+        for (int y = band.top(); y <= band.bottom(); ++y) {
+          crossed = crossed || image.pixelColor(x + dx, y) == pal::kLost;
+        }
+      }
+      EXPECT_EQ(crossed, m.lost) << "lane " << lane;
+    }
+    const QString pointer =
+        view->TextAt(QPoint(view->XOf(static_cast<double>(kT0 + m.at) + 0.5),
+                            view->BandRect(4).center().y()));
+    EXPECT_EQ(pointer.contains(QStringLiteral("5SP: ") +
+                               Q8(i18n::LineLostText[i18n::lgLatvian])),
+              m.lost)
+        << pointer.toStdString();
+  }
+  form_->Button2->click();
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
+}
 }  // namespace
 
 namespace {

@@ -29,6 +29,17 @@ std::string OpenError(TComm32& port) {
   return "(opened)";
 }
 
+// A port another program holds is busy: a port that may come free.
+bool RefusedAsBusy(TComm32& port) {
+  try {
+    port.OpenPort();
+  } catch (const ECommsError& e) {
+    return e.Kind() == comm32::ErrorKind::kPortBusy;
+  } catch (...) {
+  }
+  return false;
+}
+
 // Another program: a child process that opens the device, takes the lock
 // and holds it until told to let go.
 class LockHolder {
@@ -97,6 +108,7 @@ TEST_F(PortLock, APortLockedByAnotherProgramIsRefusedUntilItLetsGo) {
   TComm32 port;
   port.CommPort = QString::fromStdString("COM" + Link());
   EXPECT_EQ(OpenError(port), std::string(i18n::PortOpenErrorText));
+  EXPECT_TRUE(RefusedAsBusy(port));
   EXPECT_FALSE(port.IsOpen());
 
   other.Release();
@@ -114,6 +126,7 @@ TEST_F(PortLock, ASecondMonitorIsRefusedByAnyNameOfThePort) {
   second.CommPort = QString::fromStdString("COM" + Link());
   second.CommsLogFileName.clear();
   EXPECT_EQ(OpenError(second), std::string(i18n::PortOpenErrorText));
+  EXPECT_TRUE(RefusedAsBusy(second));
   EXPECT_TRUE(first.IsOpen());
 
   // The lock goes with the port: once the first closes, the second opens.

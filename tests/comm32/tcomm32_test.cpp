@@ -69,6 +69,17 @@ class Comm32Test : public ::testing::Test {
     return "(opened)";
   }
 
+  // The kind of the failure of another try.
+  comm32::ErrorKind OpenKind() {
+    try {
+      port_.OpenPort();
+    } catch (const ECommsError& e) {
+      return e.Kind();
+    } catch (...) {
+    }
+    return comm32::ErrorKind::kOther;
+  }
+
   QTemporaryDir dir_;
   fs::path oldCwd_;
   PtyPair pty_;
@@ -374,6 +385,7 @@ struct OpenFailure {
   std::uint32_t baud;
   std::uint32_t bits;
   std::string (*message)(const std::string& commPort);
+  comm32::ErrorKind kind = comm32::ErrorKind::kSettingRefused;
 };
 void PrintTo(const OpenFailure& f, std::ostream* os) { *os << f.name; }
 
@@ -384,21 +396,23 @@ const OpenFailure kOpenFailures[] = {
      [](const PtyPair&, const fs::path&) {
        return std::string("COMnosuchtty9");
      },
-     9600, 8,
-     [](const std::string&) { return Fixed(i18n::PortOpenErrorText); }},
+     9600, 8, [](const std::string&) { return Fixed(i18n::PortOpenErrorText); },
+     comm32::ErrorKind::kPortMissing},
     {"LeadingBlank",
      [](const PtyPair& p, const fs::path&) { return "COM " + p.SlavePath(); },
-     9600, 8,
-     [](const std::string&) { return Fixed(i18n::PortOpenErrorText); }},
+     9600, 8, [](const std::string&) { return Fixed(i18n::PortOpenErrorText); },
+     comm32::ErrorKind::kPortMissing},
     {"RegularFile",
      [](const PtyPair&, const fs::path& d) {
        return "COM" + (d / "file").string();
      },
      9600, 8,
-     [](const std::string&) { return Fixed(i18n::NotACharDeviceText); }},
+     [](const std::string&) { return Fixed(i18n::NotACharDeviceText); },
+     comm32::ErrorKind::kNotASerialLine},
     {"Folder",
      [](const PtyPair&, const fs::path& d) { return "COM" + d.string(); }, 9600,
-     8, [](const std::string&) { return Fixed(i18n::PortOpenErrorText); }},
+     8, [](const std::string&) { return Fixed(i18n::PortOpenErrorText); },
+     comm32::ErrorKind::kOpenFailed},
     {"SpeedZero",
      [](const PtyPair& p, const fs::path&) { return "COM" + p.SlavePath(); }, 0,
      8,
@@ -436,6 +450,7 @@ TEST_P(Comm32OpenFailure, RaisesItsMessageAndLeavesNothingOpen) {
   port_.BaudRate = c.baud;
   port_.Bits = c.bits;
   EXPECT_EQ(OpenError(), c.message(port_.CommPort.toStdString()));
+  EXPECT_EQ(OpenKind(), c.kind);
   EXPECT_FALSE(port_.IsOpen());
   // The trace file was written and closed: it names what failed.
   const std::string trace = ReadFile("temp");

@@ -329,7 +329,8 @@ TEST_F(Reconnect, StartAtLaunchStartsTheRunOnceTheWindowIsShown) {
 TEST_F(Reconnect, StartAtLaunchWaitsForAPortThatIsNotThereYet) {
   MakeForm(true);
   Show();
-  const std::string lost = LostLine(std::string(i18n::PortOpenErrorText));
+  const std::string lost =
+      LostLine(std::string(i18n::PortMissingText[i18n::lgLatvian]));
   ASSERT_TRUE(WaitForLastLine(lost));
   EXPECT_EQ(LogLines(), (std::vector<std::string>{kStartLine, lost}));
   ExpectWaiting();

@@ -97,4 +97,31 @@ TEST(ReconnectLines, DatedLikeTheStartLineInEachLanguage) {
   }
 }
 
+// The reason takes the log's language from the failure's kind; only the
+// system's own reason stays as the system gave it.
+TEST(LineLostReason, FromTheKindInTheLogsLanguage) {
+  using comm32::ErrorKind;
+  const struct {
+    ErrorKind kind;
+    i18n::Language language;
+    const char* reason;
+  } cases[] = {
+      {ErrorKind::kPortMissing, i18n::lgLatvian, "ports nav atrodams"},
+      {ErrorKind::kPortMissing, i18n::lgRussian, "порт не найден"},
+      {ErrorKind::kPortMissing, i18n::lgEnglish, "the port is not there"},
+      {ErrorKind::kPortBusy, i18n::lgEnglish, "another program holds the port"},
+      {ErrorKind::kOpenFailed, i18n::lgLatvian, "portu neizdevās atvērt"},
+      {ErrorKind::kHangUp, i18n::lgRussian, "линия была разорвана"},
+      {ErrorKind::kHangUp, i18n::lgEnglish, "the line was hung up"},
+      {ErrorKind::kReadFailed, i18n::lgLatvian, "Input/output error"},
+      {ErrorKind::kOther, i18n::lgRussian, "Input/output error"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        reconnect::LineLostReason(c.kind, "Input/output error", c.language),
+        c.reason)
+        << static_cast<int>(c.kind) << " " << c.language;
+  }
+}
+
 }  // namespace

@@ -8,7 +8,8 @@
 namespace timeline {
 
 std::ostream& operator<<(std::ostream& os, const Band& b) {
-  static const char* kNames[] = {"gap", "unknown", "off", "on", "mixed"};
+  static const char* kNames[] = {"gap", "unknown", "off",
+                                 "on",  "mixed",   "lost"};
   return os << "{" << b.from << ", " << b.to << ", "
             << kNames[static_cast<int>(b.state)] << "}";
 }
@@ -17,10 +18,10 @@ namespace {
 
 constexpr LaneState kGap = LaneState::kGap, kUnknown = LaneState::kUnknown,
                     kOff = LaneState::kOff, kOn = LaneState::kOn,
-                    kMixed = LaneState::kMixed;
+                    kMixed = LaneState::kMixed, kLost = LaneState::kLost;
 
 struct Step {
-  enum Kind { kStart, kReport, kStop } kind;
+  enum Kind { kStart, kReport, kStop, kLineLost, kLineBack } kind;
   Seconds at;
   StateBits states = 0;
 };
@@ -29,6 +30,8 @@ Step Report(Seconds at, StateBits states) {
   return {Step::kReport, at, states};
 }
 Step Stop(Seconds at) { return {Step::kStop, at}; }
+Step Lost(Seconds at) { return {Step::kLineLost, at}; }
+Step Back(Seconds at) { return {Step::kLineBack, at}; }
 
 RunTimeline Play(const std::vector<Step>& steps) {
   RunTimeline t;
@@ -42,6 +45,12 @@ RunTimeline Play(const std::vector<Step>& steps) {
         break;
       case Step::kStop:
         t.StopRun(s.at);
+        break;
+      case Step::kLineLost:
+        t.LineLost(s.at);
+        break;
+      case Step::kLineBack:
+        t.LineBack(s.at);
         break;
     }
   }
@@ -134,7 +143,57 @@ INSTANTIATE_TEST_SUITE_P(
                  {Start(100), Report(110, 1), Stop(50)},
                  130,
                  0,
-                 {{100, 110, kUnknown}, {110, 110, kOn}, {110, 130, kGap}}}),
+                 {{100, 110, kUnknown}, {110, 110, kOn}, {110, 130, kGap}}},
+        // A lost line carries no state through it; the last report's
+        // states hold again once it is back.
+        BandCase{"LineLostAndBack",
+                 {Start(0), Report(10, 1), Lost(20), Back(50), Report(60, 0)},
+                 70,
+                 0,
+                 {{0, 10, kUnknown},
+                  {10, 20, kOn},
+                  {20, 50, kLost},
+                  {50, 60, kOn},
+                  {60, 70, kOff}}},
+        BandCase{"LineStillLost",
+                 {Start(0), Report(10, 1), Lost(20)},
+                 70,
+                 0,
+                 {{0, 10, kUnknown}, {10, 20, kOn}, {20, 70, kLost}}},
+        BandCase{"LostBeforeTheFirstReport",
+                 {Start(0), Lost(5), Back(8), Report(12, 1)},
+                 20,
+                 0,
+                 {{0, 5, kUnknown},
+                  {5, 8, kLost},
+                  {8, 12, kUnknown},
+                  {12, 20, kOn}}},
+        BandCase{"StopEndsTheLostLine",
+                 {Start(0), Report(1, 1), Lost(5), Stop(9), Start(30),
+                  Report(31, 0)},
+                 40,
+                 0,
+                 {{0, 1, kUnknown},
+                  {1, 5, kOn},
+                  {5, 9, kLost},
+                  {9, 30, kGap},
+                  {30, 31, kUnknown},
+                  {31, 40, kOff}}},
+        BandCase{"AReportAsTheLineComesBack",
+                 {Start(0), Report(1, 1), Lost(5), Back(9), Report(9, 0),
+                  Report(9, 1)},
+                 12,
+                 0,
+                 {{0, 1, kUnknown},
+                  {1, 5, kOn},
+                  {5, 9, kLost},
+                  {9, 9, kOff},
+                  {9, 12, kOn}}},
+        BandCase{"OutsideARunNoLineIsLost",
+                 {Lost(5), Report(10, 1), Back(12)},
+                 20,
+                 0,
+                 {{10, 20, kOn}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RunTimeline, StoresOnlyReportsThatChangeAState) {
@@ -248,6 +307,56 @@ TEST(RunTimeline, QuickColumnsEqualTheStretchByStretchOnes) {
             << perColumn << " " << from << " " << c;
         ASSERT_EQ(quick[c].off, each[c].off) << perColumn << " " << c;
         ASSERT_EQ(quick[c].unknown, each[c].unknown) << perColumn << " " << c;
+      }
+    }
+  }
+}
+
+TEST(RunTimeline, ALostLineIsSeenInEveryColumnItMeets) {
+  RunTimeline t = Play({Start(0), Report(1, 1), Lost(40), Back(41)});
+  EXPECT_FALSE(t.LineLostNow());
+  EXPECT_EQ(StateAt(t, 0, 40, 100), kLost);
+  EXPECT_EQ(StateAt(t, 0, 41, 100), kOn);
+  std::vector<ColumnSummary> quick(10), each(10);
+  // Columns of 30 s: the one second lost shows in its column, at any cost.
+  t.Summarise(0, 30, 100, quick);
+  t.StatesOverTime::Summarise(0, 30, 100, each);
+  const LaneState expected[] = {kOn, kLost, kOn, kOn};
+  for (int c = 0; c < 4; ++c) {
+    EXPECT_EQ(StateOf(quick[c], 0), expected[c]) << c;
+    EXPECT_EQ(StateOf(each[c], 0), expected[c]) << c;
+  }
+  t.LineLost(200);
+  EXPECT_TRUE(t.LineLostNow());
+  EXPECT_EQ(t.CurrentStates(), StateBits{1}) << "the lamps' states come back";
+  EXPECT_EQ(StateAt(t, 0, 500, 1000), kLost);
+}
+
+// With lost spans among many reports, the quick summary draws what the
+// stretches draw.
+TEST(RunTimeline, QuickColumnsWithLostLinesDrawTheStretches) {
+  RunTimeline t;
+  std::uint32_t x = 7;
+  Seconds at = 0;
+  t.StartRun(at);
+  for (int i = 0; i < 5000; ++i) {
+    x = x * 1103515245u + 12345u;
+    at += (x >> 8) % 4;
+    if ((x >> 4) % 97 == 0) {
+      t.LineLost(at);
+      at += (x >> 12) % 300;
+      t.LineBack(at);
+    }
+    t.AddReport(at, static_cast<StateBits>(x >> 16));
+  }
+  for (double perColumn : {0.5, 3.0, 40.0, 900.0}) {
+    std::vector<ColumnSummary> quick(500), each(500);
+    t.Summarise(-10, perColumn, at + 10, quick);
+    t.StatesOverTime::Summarise(-10, perColumn, at + 10, each);
+    for (std::size_t c = 0; c < quick.size(); ++c) {
+      for (int lane : {0, 7, 15}) {
+        ASSERT_EQ(StateOf(quick[c], lane), StateOf(each[c], lane))
+            << perColumn << " " << c << " " << lane;
       }
     }
   }

@@ -1,0 +1,69 @@
+// The window's controls as the designer laid them out: their names,
+// places, sizes, first captions and tab order. The window is their owner;
+// what they do is the window's.
+#pragma once
+
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+#include "app/port_list_menu.h"
+#include "i18n/texts.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QFont;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QStyle;
+class QWidget;
+class LogView;
+
+struct Form1Controls {
+  QLabel* Label1;
+  QPushButton* Button1;
+  QPushButton* Button2;
+  LogView* Memo1;
+  QLabel* Label2;
+  std::array<QLabel*, i18n::kInputCount> RelayLabels;    // Label3..10, 16..23
+  std::array<QLineEdit*, i18n::kInputCount> RelayEdits;  // Edit1..8, 13..20
+  QPushButton* Button3;
+  QGroupBox* GroupBox1;
+  QLabel* Label11;
+  QLineEdit* Edit9;
+  QLabel* Label12;
+  QLineEdit* Edit10;
+  QLabel* Label13;
+  QLineEdit* Edit11;
+  QLabel* Label14;
+  QLineEdit* Edit12;
+  QCheckBox* CheckBox1;
+  QCheckBox* CheckBox2;    // reconnect: a run waits for a lost line
+  PortListMenu* PortList;  // the list of ports under Edit9
+  QGroupBox* RadioGroup1;
+  QRadioButton* RadioButton1;
+  QRadioButton* RadioButton2;
+  QRadioButton* RadioButton3;
+  LogView* Memo2;
+  QPushButton* Button4;
+
+  QButtonGroup* languageGroup = nullptr;  // RadioButton1..3, exclusive
+  std::unique_ptr<QStyle> frameStyle;     // the two frames' caption style
+
+  Form1Controls();
+  ~Form1Controls();
+};
+
+// Creates the controls on `form`; the port list offers `portLister`'s
+// ports, its texts in `language`.
+void CreateForm1Controls(
+    QWidget* form, Form1Controls& controls,
+    std::function<std::vector<comm32::PortEntry>()> portLister,
+    std::function<i18n::Language()> language);
+
+// "MS Sans Serif" 8 pt where installed, else the system's UI font at 8 pt.
+QFont Form1Font();

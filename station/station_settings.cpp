@@ -130,7 +130,10 @@ bool StoreSettings(const QString& file, const StationSettings& v) {
   const QFileInfo info(file);
   if (info.exists() && !info.isFile()) return false;  // never read a FIFO
   QSettings settings(file, QSettings::IniFormat);
-  settings.clear();  // keys of the wrong kind go too
+  // The window's own groups are written anew (keys of the wrong kind go
+  // too); the groups of others ([mqtt], the plant view's) stay as found.
+  for (const char* group : {"relays", "port", "save", "line", "window"})
+    settings.remove(QLatin1String(group));
   for (int i = 0; i < i18n::kInputCount; ++i)
     settings.setValue(RelayKey(i), v.relayNames[i]);
   settings.setValue(QStringLiteral("port/field"), v.port);

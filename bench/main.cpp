@@ -32,9 +32,14 @@ void Usage() {
       "  --mqtt-stations N    stations publishing into one broker (1000)\n"
       "  --mqtt-seconds S     seconds of those stations (20)\n"
       "  --only-mqtt          only the broker's parts\n"
+      "  --plant-stations N   stations publishing into the plant view (1000)\n"
+      "  --plant-seconds S    seconds of their reports (30)\n"
+      "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
+      "  --plant-only         only the plant view's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
-      "                       3 s per serial mode, 3 reconnects");
+      "                       3 s per serial mode, 3 reconnects, 10 s of\n"
+      "                       plant reports");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -68,6 +73,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttSeconds = std::max(1.0, value());
     } else if (arg == "--only-mqtt") {
       o.onlyMqtt = true;
+    } else if (arg == "--plant-only") {
+      o.plantOnly = true;
+    } else if (arg == "--plant-stations") {
+      o.plantStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--plant-seconds") {
+      o.plantSeconds = value();
+    } else if (arg == "--plant-day-stations") {
+      o.plantDayStations = std::max(0, static_cast<int>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -77,6 +90,7 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.reconnects = 3;
       o.mqttReports = 500;
       o.mqttSeconds = 5;
+      o.plantSeconds = 10;
       baselineSet = true;
     } else if (arg == "--help") {
       Usage();
@@ -100,6 +114,11 @@ int UsableCores() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plant benchmark's stations, started by the benchmark itself.
+  if (argc == 5 && std::strcmp(argv[1], "--plant-publisher") == 0) {
+    return bench::RunPlantPublisher(std::atoi(argv[2]), std::atoi(argv[3]),
+                                    std::atof(argv[4]));
+  }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
@@ -124,7 +143,7 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  if (!options.onlyMqtt) {
+  if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
@@ -132,7 +151,8 @@ int main(int argc, char** argv) {
     bench::RunTimeline(options, report);
     bench::RunReconnect(options, report);
   }
-  bench::RunMqtt(options, report);
+  if (!options.plantOnly) bench::RunMqtt(options, report);
+  if (!options.onlyMqtt) bench::RunPlant(options, report);
   report.Summary();
   return 0;
 }

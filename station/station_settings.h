@@ -24,6 +24,10 @@ struct StationSettings {
   bool operator==(const StationSettings&) const = default;
 };
 
+// Every key of the file, as LoadSettings reads and StoreSettings writes
+// them ("relays/input1" ... "window/language"), from the one table.
+QStringList StationSettingsKeys();
+
 // The values the window opens with when nothing is remembered.
 StationSettings DesignerSettings();
 

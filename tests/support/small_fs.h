@@ -37,6 +37,18 @@ class SmallFilesystem {
     return {};
   }
 
+  // Gives the mounted file system room for `bytes` in all, keeping what it
+  // holds. Returns an empty text on success, else the reason.
+  std::string Grow(std::size_t bytes) {
+    const std::string options = "size=" + std::to_string(bytes);
+    if (::mount("tmpfs", at_.c_str(), "tmpfs", MS_REMOUNT, options.c_str()) !=
+        0) {
+      return "cannot remount the tmpfs (" + std::string(std::strerror(errno)) +
+             ")";
+    }
+    return {};
+  }
+
  private:
   std::filesystem::path at_;
   bool mounted_ = false;

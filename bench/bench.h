@@ -17,7 +17,9 @@ struct Options {
   int statusReports = 200'000;
   int dumps = 2'000;
   double serialSeconds = 30;
-  int reconnects = 10;  // hang-ups and returns of the line
+  int reconnects = 10;      // hang-ups and returns of the line
+  int serviceStarts = 20;   // starts of relay-monitord timed to READY=1
+  int serviceSeconds = 30;  // seconds of one report a second
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.
@@ -75,5 +77,6 @@ void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
+void RunService(const Options& options, Report& report);
 
 }  // namespace bench

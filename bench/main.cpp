@@ -28,6 +28,9 @@ void Usage() {
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
       "  --reconnects N       hang-ups and returns of the line (10)\n"
+      "  --service-starts N   starts of relay-monitord timed to READY (20)\n"
+      "  --service-seconds S  seconds of one report a second to the service "
+      "(30)\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects");
@@ -56,6 +59,10 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = value();
     } else if (arg == "--reconnects") {
       o.reconnects = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-starts") {
+      o.serviceStarts = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-seconds") {
+      o.serviceSeconds = std::max(1, static_cast<int>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -63,6 +70,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = 500;
       o.serialSeconds = 3;
       o.reconnects = 3;
+      o.serviceStarts = 5;
+      o.serviceSeconds = 5;
       baselineSet = true;
     } else if (arg == "--help") {
       Usage();
@@ -116,6 +125,7 @@ int main(int argc, char** argv) {
   bench::RunSerial(options, report);
   bench::RunTimeline(options, report);
   bench::RunReconnect(options, report);
+  bench::RunService(options, report);
   report.Summary();
   return 0;
 }

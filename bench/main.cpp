@@ -31,9 +31,15 @@ void Usage() {
       "  --service-starts N   starts of relay-monitord timed to READY (20)\n"
       "  --service-seconds S  seconds of one report a second to the service "
       "(30)\n"
+      "  --plant-stations N   stations publishing into the plant view (1000)\n"
+      "  --plant-seconds S    seconds of their reports (30)\n"
+      "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
+      "  --plant-only         only the plant view's figures\n"
+      "  --service-only       only the station service's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
-      "                       3 s per serial mode, 3 reconnects");
+      "                       3 s per serial mode, 3 reconnects, 10 s of\n"
+      "                       plant reports");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -63,6 +69,16 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serviceStarts = std::max(1, static_cast<int>(value()));
     } else if (arg == "--service-seconds") {
       o.serviceSeconds = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-only") {
+      o.serviceOnly = true;
+    } else if (arg == "--plant-only") {
+      o.plantOnly = true;
+    } else if (arg == "--plant-stations") {
+      o.plantStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--plant-seconds") {
+      o.plantSeconds = value();
+    } else if (arg == "--plant-day-stations") {
+      o.plantDayStations = std::max(0, static_cast<int>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -72,6 +88,7 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.reconnects = 3;
       o.serviceStarts = 5;
       o.serviceSeconds = 5;
+      o.plantSeconds = 10;
       baselineSet = true;
     } else if (arg == "--help") {
       Usage();
@@ -95,6 +112,11 @@ int UsableCores() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plant benchmark's stations, started by the benchmark itself.
+  if (argc == 5 && std::strcmp(argv[1], "--plant-publisher") == 0) {
+    return bench::RunPlantPublisher(std::atoi(argv[2]), std::atoi(argv[3]),
+                                    std::atof(argv[4]));
+  }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
@@ -119,13 +141,18 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  bench::RunDecoder(options, report);
-  bench::RunView(options, report);
-  bench::RunSave(options, report);
-  bench::RunSerial(options, report);
-  bench::RunTimeline(options, report);
-  bench::RunReconnect(options, report);
-  bench::RunService(options, report);
+  if (options.serviceOnly) {
+    bench::RunService(options, report);
+  } else if (!options.plantOnly) {
+    bench::RunDecoder(options, report);
+    bench::RunView(options, report);
+    bench::RunSave(options, report);
+    bench::RunSerial(options, report);
+    bench::RunTimeline(options, report);
+    bench::RunReconnect(options, report);
+    bench::RunService(options, report);
+  }
+  if (!options.serviceOnly) bench::RunPlant(options, report);
   report.Summary();
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -30,6 +31,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+double TicksPerSecond() { return static_cast<double>(sysconf(_SC_CLK_TCK)); }
+
 // VmRSS of a process, in bytes.
 std::size_t ResidentBytesOf(pid_t pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -41,7 +44,8 @@ std::size_t ResidentBytesOf(pid_t pid) {
   return 0;
 }
 
-// User and system time of a process, in seconds.
+// User and system time of a process, every thread of it, in seconds (in
+// clock ticks: /proc/<pid>/stat).
 double ProcessorSecondsOf(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)),
@@ -51,8 +55,7 @@ double ProcessorSecondsOf(pid_t pid) {
   std::vector<std::string> f((std::istream_iterator<std::string>(fields)),
                              std::istream_iterator<std::string>());
   if (f.size() < 13) return 0;
-  return (std::stod(f[11]) + std::stod(f[12])) /
-         static_cast<double>(sysconf(_SC_CLK_TCK));
+  return (std::stod(f[11]) + std::stod(f[12])) / TicksPerSecond();
 }
 
 class Daemon {
@@ -67,6 +70,7 @@ class Daemon {
   Clock::time_point Start(const std::string& port) {
     std::ofstream(work_ / "pump.ini")
         << "[port]\nfield=" << port << "\n[save]\nautoSavePeriod=0\n"
+        << "[window]\nlanguage=en\n"
         << "[station]\nlogFolder=" << (work_ / "logs").string() << "\n";
     QProcessEnvironment env;
     env.insert("PATH", qEnvironmentVariable("PATH"));

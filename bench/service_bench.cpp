@@ -20,7 +20,10 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "decoder/report_decoder.h"
+#include "logstore/log_lines.h"
 #include "tests/support/datagram_socket.h"
+#include "tests/support/fake_host.h"
 #include "tests/support/pty_pair.h"
 #include "tools/device_reports.h"
 
@@ -179,6 +182,8 @@ void RunService(const Options& o, Report& report) {
     report.Row("processor at one report a second, " + Num(o.serviceSeconds) +
                    " s (% of a core)",
                Num(share, 3), "<= 0.1", share <= 0.1);
+    report.Note("(counted in clock ticks: one tick in that time is " +
+                Num(100 / TicksPerSecond() / SecondsSince(from), 3) + " %)");
   }
 
   // A million lines: memory dumps back to back, 2048 bytes each, one chunk
@@ -212,8 +217,19 @@ void RunService(const Options& o, Report& report) {
                  : 0;
     report.Row("lines held (memory dumps, 2048-byte chunks)", Num(held));
     report.Row("lines a second taken in", Num(held / seconds));
-    report.Row("resident memory after them (MB)",
-               Num(static_cast<double>(bytes) / 1e6, 1), "<= 15 + store's");
+    // What the window's line store holds for the same lines.
+    FakeHost host;
+    decoder::ReportDecoder decoder(host);
+    decoder.ReceiveData(dump.data(), dump.size());
+    logstore::LogLines store;
+    for (long i = 0; i < held && !host.lines.empty(); ++i) {
+      store.Append(host.lines[static_cast<std::size_t>(i) % host.lines.size()]);
+    }
+    const double storeMb = static_cast<double>(store.BytesReserved()) / 1e6;
+    const double afterMb = static_cast<double>(bytes) / 1e6;
+    report.Row("the line store's own bytes for them (MB)", Num(storeMb, 1));
+    report.Row("resident memory after them (MB)", Num(afterMb, 1),
+               "<= 15 + " + Num(storeMb, 1), afterMb <= 15 + storeMb);
     report.Row("resident memory per line beyond rest (bytes)", Num(perLine, 1));
   }
 }

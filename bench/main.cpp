@@ -31,6 +31,10 @@ void Usage() {
       "  --service-starts N   starts of relay-monitord timed to READY (20)\n"
       "  --service-seconds S  seconds of one report a second to the service "
       "(30)\n"
+      "  --mqtt-reports N     events timed to the broker's subscriber (2000)\n"
+      "  --mqtt-stations N    stations publishing into one broker (1000)\n"
+      "  --mqtt-seconds S     seconds of those stations (20)\n"
+      "  --only-mqtt          only the broker's parts\n"
       "  --plant-stations N   stations publishing into the plant view (1000)\n"
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
@@ -71,6 +75,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serviceSeconds = std::max(1, static_cast<int>(value()));
     } else if (arg == "--service-only") {
       o.serviceOnly = true;
+    } else if (arg == "--mqtt-reports") {
+      o.mqttReports = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-stations") {
+      o.mqttStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-seconds") {
+      o.mqttSeconds = std::max(1.0, value());
+    } else if (arg == "--only-mqtt") {
+      o.onlyMqtt = true;
     } else if (arg == "--plant-only") {
       o.plantOnly = true;
     } else if (arg == "--plant-stations") {
@@ -88,6 +100,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.reconnects = 3;
       o.serviceStarts = 5;
       o.serviceSeconds = 5;
+      o.mqttReports = 500;
+      o.mqttSeconds = 5;
       o.plantSeconds = 10;
       baselineSet = true;
     } else if (arg == "--help") {
@@ -143,7 +157,7 @@ int main(int argc, char** argv) {
   bench::Report report;
   if (options.serviceOnly) {
     bench::RunService(options, report);
-  } else if (!options.plantOnly) {
+  } else if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
@@ -152,7 +166,12 @@ int main(int argc, char** argv) {
     bench::RunReconnect(options, report);
     bench::RunService(options, report);
   }
-  if (!options.serviceOnly) bench::RunPlant(options, report);
+  if (!options.plantOnly && !options.serviceOnly) {
+    bench::RunMqtt(options, report);
+  }
+  if (!options.onlyMqtt && !options.serviceOnly) {
+    bench::RunPlant(options, report);
+  }
   report.Summary();
   return 0;
 }

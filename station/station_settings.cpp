@@ -1,10 +1,15 @@
 #include "station/station_settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
+#include <filesystem>
 
 #include "i18n/format.h"
+#include "ioerror/io_error.h"
+#include "ioerror/reason_text.h"
+#include "logstore/journal_file.h"
 #include "station/qt_text.h"
 
 namespace {
@@ -89,12 +94,67 @@ StationSettings DesignerSettings() {
   return s;
 }
 
-QString UserSettingsFile() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                   QStringLiteral("relay-monitor"),
-                   QStringLiteral("relay-monitor"))
-      .fileName();
+bool IsPlainSettingsFile(const QString& file) {
+  const QFileInfo info(file);
+  return info.isFile() && info.size() <= kLargestFile;
 }
+
+bool LooksLikeSettings(const QByteArray& bytes) {
+  bool inGroup = false;
+  for (const QByteArray& raw : bytes.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    for (const char c : line) {
+      const auto u = static_cast<unsigned char>(c);
+      if ((u < 0x20 && c != '\t') || u == 0x7f) return false;  // binary
+    }
+    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) {
+      continue;
+    }
+    if (line.startsWith('[')) {
+      if (!line.endsWith(']')) return false;
+      inGroup = true;
+      continue;
+    }
+    // Whatever comes before the first group is not how a settings file
+    // begins; inside one, the reader skips a line without "=".
+    if (!inGroup) return false;
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0) continue;
+    int quotes = 0;
+    for (qsizetype i = equals + 1; i < line.size(); ++i) {
+      if (line[i] == '\\') {
+        ++i;  // an escaped character, a quote too
+      } else if (line[i] == '"') {
+        ++quotes;
+      }
+    }
+    if (quotes % 2 != 0) return false;  // a quote that never closes
+  }
+  return true;
+}
+
+namespace {
+
+// Puts `file` aside as "<file>.kept" ("-2", "-3", ... when taken), never
+// replacing a file.
+void KeepAside(const QString& file, LoadedSettings& loaded) {
+  const std::filesystem::path from(file.toStdWString());
+  try {
+    for (int copy = 1;; ++copy) {
+      const QString name = file + QStringLiteral(".kept") +
+                           (copy > 1 ? QStringLiteral("-%1").arg(copy) : "");
+      if (logstore::TakeName(from,
+                             std::filesystem::path(name.toStdWString()))) {
+        loaded.keptAs = name;
+        return;
+      }
+    }
+  } catch (const ioerror::EInOutError& e) {
+    loaded.keepFailed = e.code();
+  }
+}
+
+}  // namespace
 
 LoadedSettings LoadSettings(const QString& file) {
   LoadedSettings loaded;
@@ -103,13 +163,32 @@ LoadedSettings LoadSettings(const QString& file) {
   if (!info.exists() && !info.isSymLink()) return loaded;
   // Only a plain file is read: a FIFO would block the start, a device or a
   // folder is no settings file.
-  if (!info.isFile() || !info.isReadable() || info.size() > kLargestFile) {
+  if (!info.isFile() || !info.isReadable()) {
     loaded.unreadable = true;
     return loaded;
   }
+  if (info.size() > kLargestFile) {
+    loaded.unreadable = true;
+    KeepAside(file, loaded);
+    return loaded;
+  }
+  {
+    QFile raw(file);
+    if (!raw.open(QIODevice::ReadOnly)) {
+      loaded.unreadable = true;
+      return loaded;
+    }
+    if (!LooksLikeSettings(raw.read(kLargestFile))) {
+      loaded.notSettings = true;
+      raw.close();
+      KeepAside(file, loaded);
+      return loaded;
+    }
+  }
   QSettings settings(file, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) {
-    loaded.unreadable = true;
+    loaded.notSettings = true;
+    KeepAside(file, loaded);
     return loaded;
   }
   StationSettings& v = loaded.values;
@@ -123,12 +202,23 @@ LoadedSettings LoadSettings(const QString& file) {
   read.Flag(QStringLiteral("save/clearAfterSave"), v.clearAfterSave);
   read.Flag(QStringLiteral("line/reconnect"), v.reconnect);
   read.Language(QStringLiteral("window/language"), v.language);
+  if (!loaded.badKeys.isEmpty()) KeepAside(file, loaded);
   return loaded;
 }
 
 bool StoreSettings(const QString& file, const StationSettings& v) {
   const QFileInfo info(file);
   if (info.exists() && !info.isFile()) return false;  // never read a FIFO
+  if (info.exists()) {
+    // A file that is not ours, which could not be put aside, stays as it
+    // is.
+    if (info.size() > kLargestFile) return false;
+    QFile raw(file);
+    if (raw.open(QIODevice::ReadOnly) &&
+        !LooksLikeSettings(raw.read(kLargestFile))) {
+      return false;
+    }
+  }
   QSettings settings(file, QSettings::IniFormat);
   settings.clear();  // keys of the wrong kind go too
   for (int i = 0; i < i18n::kInputCount; ++i)
@@ -148,6 +238,15 @@ bool StoreSettings(const QString& file, const StationSettings& v) {
 std::string SettingsProblemText(i18n::Language language, const QString& file,
                                 const LoadedSettings& loaded) {
   const std::string name = file.toStdString();
+  if (loaded.notSettings) {
+    if (!loaded.keptAs.isEmpty()) {
+      return i18n::FormatText(i18n::SettingsNotSettingsFormat[language],
+                              {name, loaded.keptAs.toStdString()});
+    }
+    return i18n::FormatText(
+        i18n::SettingsNotKeptFormat[language],
+        {name, ioerror::ReasonText(loaded.keepFailed, language)});
+  }
   if (loaded.unreadable) {
     return i18n::FormatText(i18n::SettingsUnreadableFormat[language], {name});
   }

@@ -17,6 +17,7 @@
 #include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "app/port_list_menu.h"
+#include "comm32/comms_error.h"
 #include "station/station.h"
 
 class QButtonGroup;
@@ -55,6 +56,9 @@ struct WindowOptions {
   // Where the journal of the log lines goes; empty: no journal (the
   // program sets it, a window of a test writes none).
   std::filesystem::path journalFolder;
+  // Where set, a message with a second line of ours (a port that does not
+  // open) goes here in place of showError, which gets the message alone.
+  ErrorDetailDisplay showErrorWithDetail;
 };
 
 class TForm1 : public QWidget, public Form1Controls {
@@ -118,11 +122,19 @@ class TForm1 : public QWidget, public Form1Controls {
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.
   void UpdateLanguageTabStops();
-  // Through this window's error display.
+  // Through this window's error display; a port that does not open adds
+  // the second line of its box.
   template <typename Handler>
   void RunGuarded(Handler&& handler) {
-    ::RunGuarded(options_.showError, std::forward<Handler>(handler));
+    ::RunGuarded(options_.showError, [&] {
+      try {
+        handler();
+      } catch (const ECommsError& e) {
+        ShowCommsError(e);
+      }
+    });
   }
+  void ShowCommsError(const ECommsError& error);
   void ShowError(const std::string& message) {
     ::ShowError(options_.showError, message);
   }

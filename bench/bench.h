@@ -17,7 +17,11 @@ struct Options {
   int statusReports = 200'000;
   int dumps = 2'000;
   double serialSeconds = 30;
-  int reconnects = 10;  // hang-ups and returns of the line
+  int reconnects = 10;        // hang-ups and returns of the line
+  int plantStations = 1'000;  // stations publishing to the plant view
+  double plantSeconds = 30;   // of their reports
+  int plantDayStations = 20;  // stations of the simulated day
+  bool plantOnly = false;     // skips every other part
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.
@@ -75,5 +79,8 @@ void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
+void RunPlant(const Options& options, Report& report);
+// The stations' side of RunPlant, in a process of its own.
+int RunPlantPublisher(int port, int stations, double seconds);
 
 }  // namespace bench

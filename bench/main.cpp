@@ -28,9 +28,14 @@ void Usage() {
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
       "  --reconnects N       hang-ups and returns of the line (10)\n"
+      "  --plant-stations N   stations publishing into the plant view (1000)\n"
+      "  --plant-seconds S    seconds of their reports (30)\n"
+      "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
+      "  --plant-only         only the plant view's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
-      "                       3 s per serial mode, 3 reconnects");
+      "                       3 s per serial mode, 3 reconnects, 10 s of\n"
+      "                       plant reports");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -56,6 +61,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = value();
     } else if (arg == "--reconnects") {
       o.reconnects = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--plant-only") {
+      o.plantOnly = true;
+    } else if (arg == "--plant-stations") {
+      o.plantStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--plant-seconds") {
+      o.plantSeconds = value();
+    } else if (arg == "--plant-day-stations") {
+      o.plantDayStations = std::max(0, static_cast<int>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -63,6 +76,7 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = 500;
       o.serialSeconds = 3;
       o.reconnects = 3;
+      o.plantSeconds = 10;
       baselineSet = true;
     } else if (arg == "--help") {
       Usage();
@@ -86,6 +100,11 @@ int UsableCores() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plant benchmark's stations, started by the benchmark itself.
+  if (argc == 5 && std::strcmp(argv[1], "--plant-publisher") == 0) {
+    return bench::RunPlantPublisher(std::atoi(argv[2]), std::atoi(argv[3]),
+                                    std::atof(argv[4]));
+  }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
@@ -110,12 +129,15 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  bench::RunDecoder(options, report);
-  bench::RunView(options, report);
-  bench::RunSave(options, report);
-  bench::RunSerial(options, report);
-  bench::RunTimeline(options, report);
-  bench::RunReconnect(options, report);
+  if (!options.plantOnly) {
+    bench::RunDecoder(options, report);
+    bench::RunView(options, report);
+    bench::RunSave(options, report);
+    bench::RunSerial(options, report);
+    bench::RunTimeline(options, report);
+    bench::RunReconnect(options, report);
+  }
+  bench::RunPlant(options, report);
   report.Summary();
   return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "comm32/hang_up.h"
 #include "comm32/kept_line_flags.h"
+#include "comm32/port_device_check.h"
 #include "comm32/port_lock.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
@@ -22,7 +23,10 @@ std::string SpeedText(std::uint32_t baud) {
 }  // namespace
 
 SerialReader::SerialReader(LineSettings settings, TraceFile* trace)
-    : settings_(std::move(settings)), trace_(trace) {}
+    : settings_(std::move(settings)),
+      trace_(trace),
+      gathered_(std::chrono::milliseconds(settings_.readIntervalMs),
+                static_cast<std::size_t>(kMaxChunk)) {}
 
 SerialReader::~SerialReader() = default;
 
@@ -35,20 +39,30 @@ OpenFailure SerialReader::Open() {
   port_ = new QSerialPort(this);
   port_->setPortName(QString::fromStdString(settings_.systemName));
   if (!port_->open(QIODevice::ReadWrite)) {
-    Note("Open failed: " + port_->errorString().toStdString());
+    const std::string reason = port_->errorString().toStdString();
+    Note("Open failed: " + reason);
     const QSerialPort::SerialPortError why = port_->error();
     ClosePortObject();
+    const bool missing = why == QSerialPort::DeviceNotFoundError;
+    const bool refused = why == QSerialPort::PermissionError;
     return {std::string(i18n::PortOpenErrorText),
-            why == QSerialPort::DeviceNotFoundError ? ErrorKind::kPortMissing
-            : why == QSerialPort::PermissionError   ? ErrorKind::kPortBusy
-                                                    : ErrorKind::kOpenFailed};
+            missing   ? ErrorKind::kPortMissing
+            : refused ? ErrorKind::kPortBusy
+                      : ErrorKind::kOpenFailed,
+            reason,
+            missing   ? OpenCause::kMissing
+            : refused ? PermissionRefusalCause(settings_.systemName)
+                      : OpenCause::kUnknown};
   }
   // Qt's lock file goes by the name opened and root passes TIOCEXCL; the
   // lock on the device itself holds for every name of it and every user.
   if (!LockPortExclusively(port_->handle())) {
     Note("Open failed: the port is locked by another program");
     ClosePortObject();
-    return {std::string(i18n::PortOpenErrorText), ErrorKind::kPortBusy};
+    return {std::string(i18n::PortOpenErrorText),
+            ErrorKind::kPortBusy,
+            {},
+            OpenCause::kLocked};
   }
 
   const std::uint32_t baud = settings_.baudRate;
@@ -60,7 +74,8 @@ OpenFailure SerialReader::Open() {
     ClosePortObject();
     return {i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
                              {settings_.commPort, SpeedText(baud)}),
-            ErrorKind::kSettingRefused};
+            ErrorKind::kSettingRefused,
+            {}};
   }
   const std::uint32_t bits = settings_.dataBits;
   const bool bitsOk =
@@ -74,12 +89,16 @@ OpenFailure SerialReader::Open() {
     return {
         i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
                          {settings_.commPort, value}),
-        ErrorKind::kSettingRefused};
+        ErrorKind::kSettingRefused,
+        {}};
   }
   if (!port_->setStopBits(QSerialPort::OneStop)) {
     Note("One stop bit refused: " + port_->errorString().toStdString());
     ClosePortObject();
-    return {std::string(i18n::PortOpenErrorText), ErrorKind::kSettingRefused};
+    return {std::string(i18n::PortOpenErrorText),
+            ErrorKind::kSettingRefused,
+            {},
+            OpenCause::kUnknown};
   }
 
   if (!RestoreKeptLineFlags(*port_, kept)) {
@@ -97,7 +116,6 @@ OpenFailure SerialReader::Open() {
   connect(gap_, &QTimer::timeout, this, &SerialReader::Flush);
   connect(port_, &QSerialPort::readyRead, this, &SerialReader::OnReadyRead);
   connect(port_, &QSerialPort::errorOccurred, this, &SerialReader::OnError);
-  sinceLastByte_.start();
   Note("Line set: " + std::to_string(baud) + " bit/s, " + std::to_string(bits) +
        " data bits, 1 stop bit; reading");
   // Bytes that came while the port was being set up.
@@ -109,21 +127,23 @@ void SerialReader::OnReadyRead() {
   if (!port_) return;
   // When the bytes of the chunk being gathered are older than ReadInterval,
   // that chunk ended before these came, even if the timer has not run yet.
-  const qint64 intervalNs = qint64{settings_.readIntervalMs} * 1000000;
-  if (!pending_.isEmpty() && sinceLastByte_.nsecsElapsed() >= intervalNs)
-    Flush();
+  if (gathered_.EndedBy(ChunkGatherer::Clock::now())) Flush();
 
   bool got = false;
   while (port_ && port_->bytesAvailable() > 0) {
     if (hasRoom_ && !hasRoom_()) break;  // Resume() reads on
-    const qint64 room = kMaxChunk - pending_.size();
-    pending_ += port_->read(std::min(port_->bytesAvailable(), room));
+    const qint64 room = static_cast<qint64>(gathered_.Room());
+    const QByteArray bytes =
+        port_->read(std::min(port_->bytesAvailable(), room));
     got = true;
-    if (pending_.size() >= kMaxChunk) Flush();
+    if (gathered_.Add(std::string_view(bytes.constData(),
+                                       static_cast<std::size_t>(bytes.size())),
+                      ChunkGatherer::Clock::now())) {
+      Flush();
+    }
   }
   if (!got) return;
-  sinceLastByte_.restart();
-  if (pending_.isEmpty()) {
+  if (gathered_.Empty()) {
     gap_->stop();
   } else {
     gap_->start();
@@ -135,9 +155,10 @@ void SerialReader::Resume() {
 }
 
 void SerialReader::Flush() {
-  if (pending_.isEmpty()) return;
-  emit ChunkRead(pending_);
-  pending_ = QByteArray();
+  if (gathered_.Empty()) return;
+  const std::string chunk = gathered_.Take();
+  emit ChunkRead(
+      QByteArray(chunk.data(), static_cast<qsizetype>(chunk.size())));
 }
 
 void SerialReader::OnError(QSerialPort::SerialPortError error) {
@@ -172,7 +193,7 @@ void SerialReader::Stop() {
   if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
     Flush();
   } else {
-    pending_.clear();
+    gathered_.Take();
   }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();

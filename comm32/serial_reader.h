@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "comm32/chunk_rule.h"
 #include "comm32/comms_error.h"
 #include "i18n/texts.h"
 #include "wire/contract.h"
@@ -27,14 +28,6 @@ inline constexpr qsizetype kMaxChunk = wire::kMaxChunk;
 // What the port object reads ahead of the reader at most.
 inline constexpr qint64 kReadBufferSize = 8 * 2048;
 
-// What becomes of the chunk still being gathered when the port closes (Stop
-// COM, closing the window): its bytes were read from the device, so it is
-// handed over as a chunk of its own, like one the gap ended. Bytes the
-// driver still holds unread are discarded.
-enum class GatheredChunkAtClose { kHandOver, kDiscard };
-inline constexpr GatheredChunkAtClose kGatheredChunkAtClose =
-    GatheredChunkAtClose::kHandOver;
-
 struct LineSettings {
   std::string commPort;    // as the operator named it, for messages
   std::string systemName;  // what is opened
@@ -47,6 +40,8 @@ struct LineSettings {
 struct OpenFailure {
   std::string message;
   ErrorKind kind = ErrorKind::kOther;
+  std::string systemReason;
+  OpenCause cause = OpenCause::kUnknown;
 };
 
 class SerialReader : public QObject {
@@ -92,9 +87,8 @@ class SerialReader : public QObject {
   LineSettings settings_;
   TraceFile* trace_;
   QSerialPort* port_ = nullptr;
-  QTimer* gap_ = nullptr;  // fires ReadInterval after the last byte
-  QElapsedTimer sinceLastByte_;
-  QByteArray pending_;  // the chunk being gathered
+  QTimer* gap_ = nullptr;   // fires ReadInterval after the last byte
+  ChunkGatherer gathered_;  // the chunk being gathered
   std::function<bool()> hasRoom_;
   bool failed_ = false;
   bool hungUp_ = false;

@@ -25,6 +25,31 @@ inline constexpr PerLanguage<Text> ServiceStoppingText = {
     "apturēšana", "остановка", "stopping"};
 inline constexpr PerLanguage<Text> ServiceDigitGroupSeparator = {" ", " ", ","};
 
+// --- The service's own entries in the system journal ----------------------
+
+// A save; %s the file.
+inline constexpr PerLanguage<Text> ServiceSavedFormat = {
+    "Žurnāls saglabāts failā %s", "Журнал сохранён в файл %s",
+    "The log was saved to %s"};
+inline constexpr PerLanguage<Text> ServiceRunStoppedText = {
+    "Uzraudzība apturēta", "Наблюдение остановлено", "Monitoring stopped"};
+// The port is not there yet; %s the port, %s the reason.
+inline constexpr PerLanguage<Text> ServiceWaitingForPortFormat = {
+    "Gaida portu %s: %s", "Ожидание порта %s: %s",
+    "Waiting for the port %s: %s"};
+inline constexpr PerLanguage<Text> ServiceReloadedText = {
+    "Konfigurācija pārlasīta", "Конфигурация перечитана",
+    "The configuration was read again"};
+// After a re-read that changed them.
+inline constexpr PerLanguage<Text> ServiceNextStartText = {
+    "Jaunā žurnālu mape un nosaukums stāsies spēkā nākamajā palaišanā",
+    "Новая папка журналов и имя вступят в силу при следующем запуске",
+    "The new log folder and name take effect at the next start"};
+// The station cannot start; %s the reason.
+inline constexpr PerLanguage<Text> ServiceCannotStartFormat = {
+    "Staciju nevar palaist: %s", "Станцию не удаётся запустить: %s",
+    "The station cannot start: %s"};
+
 // --- The configuration file -------------------------------------------------
 
 // One line: the file, the key (or the file's own problem), why.

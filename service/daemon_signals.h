@@ -17,7 +17,7 @@ class DaemonSignals : public QObject {
   ~DaemonSignals() override;  // puts the default handlers back
 
  signals:
-  void StopAsked();
+  void StopAsked(int signalNumber);
   void ReloadAsked();
 
  private:

@@ -16,7 +16,7 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 // The end the handler writes to; -1 when no handler is installed.
 volatile sig_atomic_t wakeFd = -1;
 
-extern "C" void WakeTheLoop(int signalNumber) {
+extern "C" void WakeTheServiceLoop(int signalNumber) {
   const int saved = errno;
   const unsigned char number = static_cast<unsigned char>(signalNumber);
   // Non-blocking: a full pair already holds a wake-up.
@@ -46,13 +46,13 @@ DaemonSignals::DaemonSignals(QObject* parent)
       if (number == SIGHUP) {
         emit ReloadAsked();
       } else {
-        emit StopAsked();
+        emit StopAsked(number);
       }
     }
   });
   wakeFd = pair[0];
   struct sigaction action {};
-  action.sa_handler = WakeTheLoop;
+  action.sa_handler = WakeTheServiceLoop;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (int s : kSignals) ::sigaction(s, &action, nullptr);

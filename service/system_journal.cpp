@@ -8,8 +8,14 @@ const char* EventKindName(EventKind kind) {
       return "run-start";
     case EventKind::kRunStop:
       return "run-stop";
+    case EventKind::kControlStart:
+      return "control-start";
+    case EventKind::kControlStop:
+      return "control-stop";
     case EventKind::kInputChange:
       return "input-change";
+    case EventKind::kDump:
+      return "dump";
     case EventKind::kLine:
       return "line";
     case EventKind::kLineLost:

@@ -17,8 +17,11 @@ enum class Priority { kError = 3, kWarning = 4, kNotice = 5, kInfo = 6 };
 enum class EventKind {
   kRunStart,
   kRunStop,
+  kControlStart,  // the device's control start report: header and listing
+  kControlStop,
   kInputChange,
-  kLine,  // a log line of any other kind (listings, dump lines)
+  kDump,  // a memory dump's lines
+  kLine,  // a log line of any other kind
   kLineLost,
   kLineBack,
   kSave,

@@ -5,6 +5,7 @@
 #include <QSettings>
 #include <QVariant>
 #include <filesystem>
+#include <vector>
 
 #include "i18n/format.h"
 #include "ioerror/io_error.h"
@@ -19,7 +20,47 @@ constexpr qint64 kLargestFile = 1 << 20;
 
 const char* const kLanguageCodes[i18n::kLanguageCount] = {"lv", "ru", "en"};
 
-QString RelayKey(int i) { return QStringLiteral("relays/input%1").arg(i + 1); }
+// The one table of the keys: read and written from the same list.
+struct SettingKey {
+  enum Kind { kText, kFlag, kLanguage };
+  QString name;
+  Kind kind;
+  QString StationSettings::*text = nullptr;  // of kText, or
+  int relay = -1;                            // relayNames[relay]
+  bool StationSettings::*flag = nullptr;     // of kFlag
+};
+
+const std::vector<SettingKey>& SettingKeys() {
+  static const std::vector<SettingKey> keys = [] {
+    std::vector<SettingKey> k;
+    for (int i = 0; i < i18n::kInputCount; ++i) {
+      k.push_back({QStringLiteral("relays/input%1").arg(i + 1),
+                   SettingKey::kText, nullptr, i});
+    }
+    const auto text = [&](const char* name, QString StationSettings::*field) {
+      k.push_back({QLatin1String(name), SettingKey::kText, field});
+    };
+    text("port/field", &StationSettings::port);
+    text("port/speed", &StationSettings::speed);
+    text("port/dataBits", &StationSettings::dataBits);
+    text("save/autoSavePeriod", &StationSettings::autoSavePeriod);
+    const auto flag = [&](const char* name, bool StationSettings::*field) {
+      k.push_back({QLatin1String(name), SettingKey::kFlag, nullptr, -1, field});
+    };
+    flag("save/clearAfterSave", &StationSettings::clearAfterSave);
+    flag("line/reconnect", &StationSettings::reconnect);
+    k.push_back({QStringLiteral("window/language"), SettingKey::kLanguage});
+    return k;
+  }();
+  return keys;
+}
+
+// The field of a text key, in `s` (const or not).
+template <typename Settings>
+auto& TextOf(Settings& s, const SettingKey& key) {
+  return key.relay >= 0 ? s.relayNames[static_cast<std::size_t>(key.relay)]
+                        : s.*key.text;
+}
 
 // Reads one key into `value` when it is there and of the right kind;
 // records it as bad when it is there and of the wrong kind.
@@ -82,6 +123,12 @@ class Reader {
 };
 
 }  // namespace
+
+QStringList StationSettingsKeys() {
+  QStringList names;
+  for (const SettingKey& key : SettingKeys()) names << key.name;
+  return names;
+}
 
 StationSettings DesignerSettings() {
   StationSettings s;
@@ -154,6 +201,17 @@ void KeepAside(const QString& file, LoadedSettings& loaded) {
   }
 }
 
+// Copies `file` to "<file>.kept" ("-2", ...), never replacing a file.
+void KeepCopy(const QString& file, LoadedSettings& loaded) {
+  for (int copy = 1; copy < 1000; ++copy) {
+    const QString name = file + QStringLiteral(".kept") +
+                         (copy > 1 ? QStringLiteral("-%1").arg(copy) : "");
+    if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) continue;
+    if (QFile::copy(file, name)) loaded.keptAs = name;
+    return;
+  }
+}
+
 }  // namespace
 
 LoadedSettings LoadSettings(const QString& file) {
@@ -193,16 +251,22 @@ LoadedSettings LoadSettings(const QString& file) {
   }
   StationSettings& v = loaded.values;
   Reader read(settings, loaded.badKeys);
-  for (int i = 0; i < i18n::kInputCount; ++i)
-    read.Text(RelayKey(i), v.relayNames[i]);
-  read.Text(QStringLiteral("port/field"), v.port);
-  read.Text(QStringLiteral("port/speed"), v.speed);
-  read.Text(QStringLiteral("port/dataBits"), v.dataBits);
-  read.Text(QStringLiteral("save/autoSavePeriod"), v.autoSavePeriod);
-  read.Flag(QStringLiteral("save/clearAfterSave"), v.clearAfterSave);
-  read.Flag(QStringLiteral("line/reconnect"), v.reconnect);
-  read.Language(QStringLiteral("window/language"), v.language);
-  if (!loaded.badKeys.isEmpty()) KeepAside(file, loaded);
+  for (const SettingKey& key : SettingKeys()) {
+    switch (key.kind) {
+      case SettingKey::kText:
+        read.Text(key.name, TextOf(v, key));
+        break;
+      case SettingKey::kFlag:
+        read.Flag(key.name, v.*key.flag);
+        break;
+      case SettingKey::kLanguage:
+        read.Language(key.name, v.language);
+        break;
+    }
+  }
+  // Its other groups stay in place for their readers ([mqtt], [plant]); a
+  // copy keeps the values the next store writes over.
+  if (!loaded.badKeys.isEmpty()) KeepCopy(file, loaded);
   return loaded;
 }
 
@@ -220,17 +284,27 @@ bool StoreSettings(const QString& file, const StationSettings& v) {
     }
   }
   QSettings settings(file, QSettings::IniFormat);
-  settings.clear();  // keys of the wrong kind go too
-  for (int i = 0; i < i18n::kInputCount; ++i)
-    settings.setValue(RelayKey(i), v.relayNames[i]);
-  settings.setValue(QStringLiteral("port/field"), v.port);
-  settings.setValue(QStringLiteral("port/speed"), v.speed);
-  settings.setValue(QStringLiteral("port/dataBits"), v.dataBits);
-  settings.setValue(QStringLiteral("save/autoSavePeriod"), v.autoSavePeriod);
-  settings.setValue(QStringLiteral("save/clearAfterSave"), v.clearAfterSave);
-  settings.setValue(QStringLiteral("line/reconnect"), v.reconnect);
-  settings.setValue(QStringLiteral("window/language"),
-                    QLatin1String(kLanguageCodes[v.language]));
+  // The window's own groups are written anew (keys of the wrong kind go
+  // too); the groups of other readers of the file ([mqtt], [plant]) stay.
+  QStringList groups;
+  for (const SettingKey& key : SettingKeys()) {
+    const QString group = key.name.section(QLatin1Char('/'), 0, 0);
+    if (!groups.contains(group)) groups << group;
+  }
+  for (const QString& group : groups) settings.remove(group);
+  for (const SettingKey& key : SettingKeys()) {
+    switch (key.kind) {
+      case SettingKey::kText:
+        settings.setValue(key.name, TextOf(v, key));
+        break;
+      case SettingKey::kFlag:
+        settings.setValue(key.name, v.*key.flag);
+        break;
+      case SettingKey::kLanguage:
+        settings.setValue(key.name, QLatin1String(kLanguageCodes[v.language]));
+        break;
+    }
+  }
   settings.sync();
   return settings.status() == QSettings::NoError;
 }

@@ -24,6 +24,10 @@ struct StationSettings {
   bool operator==(const StationSettings&) const = default;
 };
 
+// Every key of the file, as LoadSettings reads and StoreSettings writes
+// them ("relays/input1" ... "window/language"), from the one table.
+QStringList StationSettingsKeys();
+
 // The values the window opens with when nothing is remembered.
 StationSettings DesignerSettings();
 
@@ -40,8 +44,9 @@ struct LoadedSettings {
   bool unreadable = false;   // the file is there but could not be read
   bool notSettings = false;  // binary, without a group, broken quoting
   QStringList badKeys;       // keys whose values were of the wrong kind
-  // A plain file that was not used whole is put aside under this name
-  // before a fresh one can be written over it; empty when it stayed.
+  // A plain file that was not used whole is put aside (a settings file
+  // with values of the wrong kind: copied) under this name before a fresh
+  // one can be written over it; empty when it could not be.
   QString keptAs;
   int keepFailed = 0;  // the system's error that kept it in place, if one
 };

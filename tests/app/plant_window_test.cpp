@@ -30,7 +30,7 @@ constexpr int kWaitMs = 10000;
 constexpr std::int64_t kNow = 1'700'000'000;
 
 // What a lamp's pixels show.
-enum class Look { kOn, kOff, kNoReport, kNotLive };
+enum class Look { kOn, kOff, kNoReport, kNotLive, kNoLine };
 
 bool Near(QColor a, QColor b) {
   return std::abs(a.red() - b.red()) < 40 &&
@@ -52,7 +52,7 @@ class PlantWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(broker_.running());
+    ASSERT_TRUE(broker_.running()) << broker_.output();
     settingsFile_ =
         QString::fromStdString((folder_.path() / "relay-monitor.ini").string());
     QSettings s(settingsFile_, QSettings::IniFormat);
@@ -128,7 +128,7 @@ class PlantWindowTest : public ::testing::Test {
     const QRect lamp(cell.left() + 2,
                      cell.top() + (cell.height() - InputLamp::kSize) / 2,
                      InputLamp::kSize, InputLamp::kSize);
-    int on = 0, off = 0, grey = 0;
+    int on = 0, off = 0, grey = 0, lost = 0;
     for (int y = lamp.top(); y <= lamp.bottom(); ++y) {
       for (int x = lamp.left(); x <= lamp.right(); ++x) {
         const QColor c = image.pixelColor(x * image.devicePixelRatio(),
@@ -136,10 +136,12 @@ class PlantWindowTest : public ::testing::Test {
         if (Near(c, timeline_palette::kOn)) ++on;
         if (Near(c, timeline_palette::kOff)) ++off;
         if (Near(c, timeline_palette::kNeutral)) ++grey;
+        if (Near(c, timeline_palette::kLost)) ++lost;
       }
     }
     const QColor middle = image.pixelColor(lamp.center());
     if (on > 20) return Look::kOn;
+    if (lost > 20) return Look::kNoLine;
     if (off > 20 && !Near(middle, timeline_palette::kOff)) return Look::kOff;
     // A dash fills one line; a grey disc or ring far more.
     if (grey > 30) return Look::kNotLive;
@@ -170,10 +172,14 @@ TEST_F(PlantWindowTest, RowsShowEachStationSortedWithItsLamps) {
     Look look;
   };
   const LampCase lamps[] = {
-      {"st-ok", 1, 1, Look::kOn},          {"st-ok", 2, 0, Look::kOff},
-      {"st-ok", 3, 1, Look::kOn},          {"a-ok", 16, 1, Look::kOn},
-      {"st-off", 1, 1, Look::kNotLive},    {"st-off", 3, 0, Look::kNotLive},
-      {"st-lost", 2, 1, Look::kNotLive},   {"st-idle", 1, 0, Look::kNotLive},
+      {"st-ok", 1, 1, Look::kOn},
+      {"st-ok", 2, 0, Look::kOff},
+      {"st-ok", 3, 1, Look::kOn},
+      {"a-ok", 16, 1, Look::kOn},
+      {"st-off", 1, 1, Look::kNotLive},
+      {"st-off", 3, 0, Look::kNotLive},
+      {"st-lost", 2, InputLamp::kNoLine, Look::kNoLine},
+      {"st-idle", 1, 0, Look::kNotLive},
       {"st-idle", 2, -1, Look::kNoReport},
   };
   auto w = OpenWindow();
@@ -252,7 +258,10 @@ TEST_F(PlantWindowTest, AKilledStationAndALostLineShowAtOnce) {
   ASSERT_TRUE(WaitFor([&] {
     return Cell(*w, "st-b", PlantTable::kLine).toString() == "lost: cable";
   }));
-  EXPECT_EQ(LookOf(*w, "st-b", 1), Look::kNotLive);
+  EXPECT_EQ(LookOf(*w, "st-b", 1), Look::kNoLine);
+  EXPECT_EQ(
+      Cell(*w, "st-b", PlantTable::kFirstLamp, Qt::ToolTipRole).toString(),
+      "st-b-in1: line lost");
 }
 
 TEST_F(PlantWindowTest, TheFilterNarrowsByStationAndInputName) {

@@ -365,8 +365,11 @@ TEST_F(Settings, AKeptFileIsNeverReplacedByTheNextOne) {
   EXPECT_NE(messages_[1].find(File().string() + ".kept-2"), std::string::npos);
 }
 
-TEST_F(Settings, KeysOfTheWrongKindPutTheFileAsideBeforeAFreshOneIsWritten) {
-  const std::string bytes = "[port]\nfield=ttyUSB3\nspeed=9600, 19200\n";
+// The file stays for its other readers; a copy keeps the values the next
+// store writes over.
+TEST_F(Settings, KeysOfTheWrongKindKeepACopyBeforeTheFileIsWrittenAgain) {
+  const std::string bytes =
+      "[port]\nfield=ttyUSB3\nspeed=9600, 19200\n[other]\nkey=kept\n";
   WriteFile(bytes);
   auto form = Open();
   EXPECT_EQ(form->Edit9->text(), QStringLiteral("ttyUSB3"));
@@ -374,7 +377,10 @@ TEST_F(Settings, KeysOfTheWrongKindPutTheFileAsideBeforeAFreshOneIsWritten) {
   EXPECT_EQ(ReadFile(File().string() + ".kept"), bytes);
   EXPECT_TRUE(form->close());
   EXPECT_EQ(ReadFile(File().string() + ".kept"), bytes);
-  EXPECT_TRUE(LooksLikeSettings(QByteArray::fromStdString(ReadFile(File()))));
+  const std::string written = ReadFile(File());
+  EXPECT_TRUE(LooksLikeSettings(QByteArray::fromStdString(written)));
+  EXPECT_NE(written.find("key=kept"), std::string::npos) << written;
+  EXPECT_EQ(written.find("9600, 19200"), std::string::npos) << written;
 }
 
 TEST_F(Settings, AnEmptyOrForeignFileGivesTheDesignersValuesSilently) {

@@ -72,6 +72,7 @@ class PlantSubscriberTest : public ::testing::Test {
  protected:
   TempFolder folder_;
   MosquittoBroker broker_{folder_.path()};
+  void SetUp() override { ASSERT_TRUE(broker_.running()) << broker_.output(); }
   int port() const { return broker_.port(); }
 };
 
@@ -174,6 +175,7 @@ TEST_F(PlantSubscriberTest, ABrokerRestartReconnectsAndResendsRetainedStates) {
   ASSERT_TRUE(r.Connect());
   QSignalSpy states(&r.subscriber_, &PlantSubscriber::StateChanged);
   broker_.Restart();  // without persistence: it forgot every retained state
+  ASSERT_TRUE(broker_.running()) << broker_.output();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] {
         return r.subscriber_.State() == plant::BrokerState::kConnected &&
@@ -245,6 +247,7 @@ TEST_F(PlantSubscriberTest, ABrokerThatIsNotThereIsRetriedUntilItComes) {
   ASSERT_TRUE(r.subscriber_.Start());
   EXPECT_NE(r.subscriber_.State(), plant::BrokerState::kConnected);
   broker_.Restart();
+  ASSERT_TRUE(broker_.running()) << broker_.output();
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return r.subscriber_.State() == plant::BrokerState::kConnected; },
       kWaitMs));

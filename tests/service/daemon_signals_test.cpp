@@ -33,6 +33,9 @@ TEST_P(ArrivesInTheLoop, AsItsRequest) {
   ASSERT_TRUE(asked.count() == 2 || asked.wait(5000));
   EXPECT_EQ(asked.count(), 2);
   EXPECT_EQ((c.stops ? reload : stop).count(), 0);
+  if (c.stops) {
+    EXPECT_EQ(stop.at(0).at(0).toInt(), c.number);
+  }
 }
 
 const SignalCase kSignals[] = {

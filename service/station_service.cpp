@@ -1,0 +1,197 @@
+#include "service/station_service.h"
+
+#include <QDir>
+#include <system_error>
+
+#include "comm32/port_name.h"
+#include "i18n/format.h"
+#include "i18n/service_texts.h"
+#include "i18n/texts.h"
+#include "logstore/journal_recovery.h"
+#include "service/event_journal.h"
+#include "service/service_notify.h"
+#include "service/service_status.h"
+#include "station/clock_text.h"
+#include "station/station.h"
+
+namespace service {
+
+namespace {
+
+// The settings a run takes at its Start COM.
+bool SameRun(const StationSettings& a, const StationSettings& b) {
+  return a.port == b.port && a.speed == b.speed && a.dataBits == b.dataBits &&
+         a.autoSavePeriod == b.autoSavePeriod;
+}
+
+std::string Utf8(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+}  // namespace
+
+StationService::StationService(ServicePlaces places, StationConfig config,
+                               QObject* parent)
+    : QObject(parent), places_(std::move(places)), config_(std::move(config)) {
+  statusTimer_.setInterval(1000);
+  connect(&statusTimer_, &QTimer::timeout, this, &StationService::TellStatus);
+}
+
+StationService::~StationService() {
+  events_.reset();  // files what is left while the station is there
+}
+
+void StationService::Start() {
+  const i18n::Language language = config_.settings.language;
+  NotifyStatus(StartingStatus(language));
+
+  // The trace file of the serial line goes where the logs go, as the
+  // window's does after its first save.
+  QDir::setCurrent(QString::fromStdString(Utf8(config_.logFolder)));
+  std::error_code ignored;
+  std::filesystem::create_directories(places_.journalFolder, ignored);
+
+  // The lines of earlier runs that ended without saving, before this run
+  // takes the journal folder.
+  std::vector<JournalEvent> recovered;
+  const ClockText now = ClockTextNow();
+  for (const logstore::RecoveredJournal& r : logstore::RecoverJournals(
+           places_.journalFolder, config_.logFolder, now.date, now.moment)) {
+    JournalEvent e;
+    e.kind = EventKind::kRecovery;
+    e.station = config_.name.toStdString();
+    if (!r.error.empty()) {
+      e.priority = Priority::kError;
+      e.message =
+          i18n::FormatText(i18n::RecoveryFailedFormat[language], {r.error});
+    } else if (!r.file.empty()) {
+      e.priority = Priority::kNotice;
+      e.file = Utf8(r.file);
+      e.message = i18n::FormatText(i18n::RecoveredLinesFormat[language],
+                                   {std::to_string(r.lines), e.file});
+    } else {
+      continue;
+    }
+    recovered.push_back(std::move(e));
+  }
+  for (const JournalEvent& e : recovered) WriteJournalEvent(e);
+
+  station::StationOptions options;
+  options.logDirectory = config_.logFolder;
+  options.journalFolder = places_.journalFolder;
+  // Nobody to ask: the journal keeps what the last save could not write.
+  options.askToClose = [this](const std::string&) {
+    lastSaveFailed_ = true;
+    return true;
+  };
+  station_ = std::make_unique<station::Station>(std::move(options));
+  station_->SetSettings(config_.settings);
+  events_ =
+      std::make_unique<EventJournal>(*station_, config_.name.toStdString());
+  connect(station_.get(), &station::Station::linesAppended, this,
+          [this] { station_->LinesShowing(); });
+  connect(station_.get(), &station::Station::runStateChanged, this,
+          &StationService::TellStatus);
+  connect(station_.get(), &station::Station::saved, this,
+          [this] { lastSaveFailed_ = false; });
+  connect(station_.get(), &station::Station::failed, this,
+          [this](station::FailureKind kind) {
+            if (kind == station::FailureKind::kSave) lastSaveFailed_ = true;
+          });
+
+  try {
+    station_->StartComAtLaunch();
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
+  NotifyReady();
+  TellStatus();
+  statusTimer_.start();
+}
+
+void StationService::Fail(const std::string& message) {
+  const std::string why = i18n::FormatText(
+      i18n::ServiceCannotStartFormat[config_.settings.language], {message});
+  if (events_) {
+    events_->Write(EventKind::kFailure, Priority::kError, why);
+  } else {
+    JournalEvent e;
+    e.message = why;
+    e.kind = EventKind::kFailure;
+    e.priority = Priority::kError;
+    e.station = config_.name.toStdString();
+    WriteJournalEvent(e);
+  }
+  emit finished(1);
+}
+
+void StationService::Stop(int signalNumber) {
+  statusTimer_.stop();
+  NotifyStopping();
+  NotifyStatus(StoppingStatus(config_.settings.language));
+  if (station_) station_->ClosingSignal(signalNumber);
+  if (events_) events_->Flush();
+  emit finished(lastSaveFailed_ ? 1 : 0);
+}
+
+void StationService::Reload() {
+  if (!station_) return;
+  const i18n::Language language = station_->Language();
+  ConfigReading reading =
+      ReadStationConfig(places_.configFile, places_.defaultLogFolder);
+  try {
+    if (!reading.config) {
+      station_->Save();
+      events_->Write(EventKind::kConfiguration, Priority::kWarning,
+                     i18n::FormatText(i18n::ConfigKeptFormat[language],
+                                      {reading.problem}));
+      return;
+    }
+    StationConfig& next = *reading.config;
+    const bool restart =
+        station_->RunGoing() && !SameRun(next.settings, config_.settings);
+    if (restart) {
+      station_->StopCom();  // saves
+    } else {
+      station_->Save();
+    }
+    station_->SetSettings(next.settings);
+    events_->Write(
+        EventKind::kConfiguration, Priority::kNotice,
+        std::string(i18n::ServiceReloadedText[next.settings.language]));
+    if (next.name != config_.name || next.logFolder != config_.logFolder) {
+      events_->Write(
+          EventKind::kConfiguration, Priority::kNotice,
+          std::string(i18n::ServiceNextStartText[next.settings.language]));
+      next.name = config_.name;
+      next.logFolder = config_.logFolder;
+    }
+    config_ = next;
+    if (restart) station_->StartComAtLaunch();
+  } catch (const std::exception& e) {
+    events_->Write(EventKind::kFailure, Priority::kError, e.what());
+  }
+  TellStatus();
+}
+
+void StationService::TellStatus() {
+  if (!station_) return;
+  const i18n::Language language = station_->Language();
+  std::string status;
+  if (station_->WaitingForLine()) {
+    status = WaitingStatus(
+        comm32::SystemPortName(station_->Line().Port().toStdString()),
+        language);
+  } else if (station_->RunGoing()) {
+    status = LineOkStatus(events_->LinesSinceSave(), language);
+  } else {
+    status = std::string(i18n::ServiceRunStoppedText[language]);
+  }
+  if (status != status_) {
+    status_ = status;
+    NotifyStatus(status);
+  }
+}
+
+}  // namespace service

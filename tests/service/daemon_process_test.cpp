@@ -1,0 +1,667 @@
+// The real relay-monitord as a child process, its serial line a real
+// pseudo-terminal, its home, state and log folders in a temporary folder,
+// its service manager a NOTIFY_SOCKET of the test's own and its journal
+// either a native socket of the test's own or none (standard error): the
+// same lines and files as the window for the same bytes, the manager told
+// when it is ready, alive and stopping, a port waited for, a kill recovered,
+// the manager's signals, and every configuration it cannot use refused.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <QProcess>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "decoder/report_decoder.h"
+#include "tests/support/child_environment.h"
+#include "tests/support/datagram_socket.h"
+#include "tests/support/fake_host.h"
+#include "tests/support/files.h"
+#include "tests/support/journal_socket.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_folder.h"
+#include "tools/device_reports.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using relaysim::Bytes;
+
+std::size_t CountCrLf(const std::string& bytes) {
+  std::size_t n = 0;
+  for (std::size_t at = bytes.find("\r\n"); at != std::string::npos;
+       at = bytes.find("\r\n", at + 2)) {
+    ++n;
+  }
+  return n;
+}
+
+std::vector<fs::path> Files(const fs::path& folder, const std::string& end) {
+  std::vector<fs::path> files;
+  std::error_code ignored;
+  for (const auto& e : fs::directory_iterator(folder, ignored)) {
+    if (e.path().filename().string().ends_with(end)) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The children's clocks are real: their dates and times become
+// placeholders (C.UTF-8: %x is mm/dd/yy, %X hh:mm:ss).
+std::string Masked(std::string bytes) {
+  bytes = std::regex_replace(bytes, std::regex("\\d\\d/\\d\\d/\\d\\d"), "D");
+  return std::regex_replace(bytes, std::regex("\\d\\d:\\d\\d:\\d\\d"), "T");
+}
+
+// The log lines of a run that shows these reports, one chunk each: the
+// start line, then the decoder's.
+std::vector<std::string> ExpectedLines(const std::vector<Bytes>& chunks) {
+  FakeHost host;
+  host.date = "01/02/03";
+  host.time = "04:05:06";
+  decoder::ReportDecoder decoder(host);
+  std::vector<std::string> lines = {" STARTS " + host.date + " " + host.time};
+  for (const Bytes& c : chunks) decoder.ReceiveData(c.data(), c.size());
+  lines.insert(lines.end(), host.lines.begin(), host.lines.end());
+  return lines;
+}
+std::string Expected(const std::vector<Bytes>& chunks) {
+  std::string bytes;
+  for (const std::string& line : ExpectedLines(chunks)) bytes += line + "\r\n";
+  return Masked(bytes);
+}
+
+bool WaitFor(const std::function<bool()>& done) {
+  return QTest::qWaitFor(done, 20000);
+}
+
+// The device's end of a line stays with the test.
+void KeepFromChildren(PtyPair& line) {
+  ::fcntl(line.MasterFd(), F_SETFD, FD_CLOEXEC);
+}
+
+// Whether a daemon started by this test finds no system journal: the test
+// thread's own empty /run/systemd where it can have one, else only where
+// none runs.
+bool NoJournalForChildren() {
+  return JournalSocket::Unavailable().empty() ||
+         !fs::exists("/run/systemd/journal/socket");
+}
+
+// One program the test runs: standard error gathered as it comes.
+class Child {
+ public:
+  Child() {
+    connect_ =
+        QObject::connect(&process_, &QProcess::readyReadStandardError,
+                         [this] { err_ += process_.readAllStandardError(); });
+  }
+  ~Child() {
+    QObject::disconnect(connect_);
+    if (process_.state() != QProcess::NotRunning) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  void Start(const QString& program, const QStringList& arguments,
+             const QProcessEnvironment& env, const fs::path& cwd) {
+    process_.setProcessEnvironment(env);
+    process_.setWorkingDirectory(QString::fromStdString(cwd.string()));
+    process_.setProgram(program);
+    process_.setArguments(arguments);
+    process_.start();
+    ASSERT_TRUE(process_.waitForStarted(10000));
+  }
+  // Standard error so far, as UTF-8.
+  std::string Err() {
+    err_ += process_.readAllStandardError();
+    return err_.toStdString();
+  }
+  bool ErrHolds(const std::string& text) {
+    return WaitFor([&] { return Err().find(text) != std::string::npos; });
+  }
+  pid_t Pid() const { return static_cast<pid_t>(process_.processId()); }
+  // Sends `signal` and waits for the end; the exit status, -1 for a crash.
+  int EndWith(int signal) {
+    ::kill(Pid(), signal);
+    return Ended();
+  }
+  int Ended() {
+    EXPECT_TRUE(
+        WaitFor([&] { return process_.state() == QProcess::NotRunning; }));
+    return process_.exitStatus() == QProcess::NormalExit ? process_.exitCode()
+                                                         : -1;
+  }
+  QProcess& process() { return process_; }
+
+ private:
+  QProcess process_;
+  QByteArray err_;
+  QMetaObject::Connection connect_;
+};
+
+class DaemonRuns : public ::testing::Test {
+ protected:
+  void SetUp() override { KeepFromChildren(pty_); }
+
+  fs::path Home() const { return folder_.path(); }
+  fs::path Config() const { return Home() / "pump.ini"; }
+  fs::path Logs() const { return Home() / "logs"; }
+  fs::path Journals() const {
+    return Home() / "state" / "relay-monitor" / "pump";
+  }
+  std::vector<fs::path> LogFiles() const { return Files(Logs(), ".txt"); }
+  std::vector<fs::path> JournalFiles() const {
+    return Files(Journals(), ".log");
+  }
+
+  // The station's configuration: `port`, else the pseudo-terminal.
+  void WriteConfig(const std::string& more = {}, const std::string& port = {}) {
+    WriteFile(Config(),
+              "[port]\nfield=" + (port.empty() ? pty_.SlavePath() : port) +
+                  "\n[station]\nlogFolder=" + Logs().string() + "\n" + more);
+  }
+  QProcessEnvironment Environment() const {
+    QProcessEnvironment env =
+        ChildEnvironment(QString::fromStdString(Home().string()));
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("NOTIFY_SOCKET", QString::fromStdString(manager_.path()));
+    return env;
+  }
+  void Launch(Child& daemon, QProcessEnvironment env) {
+    daemon.Start(QStringLiteral(RELAY_MONITORD),
+                 {"--config", QString::fromStdString(Config().string())}, env,
+                 Home());
+  }
+  void Launch(Child& daemon) { Launch(daemon, Environment()); }
+
+  // A message to the manager that starts with `start` and was not taken
+  // yet, in the order they came (the state line may come before or after
+  // READY=1).
+  struct Message {
+    std::string text;
+    std::chrono::steady_clock::time_point at;
+  };
+  std::optional<Message> Next(const std::string& start) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    for (std::size_t i = 0;; ++i) {
+      while (i == told_.size()) {
+        if (std::chrono::steady_clock::now() > until) return std::nullopt;
+        if (const auto m = manager_.Receive(500ms)) {
+          told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
+        }
+      }
+      if (!told_[i].taken && told_[i].message.text.starts_with(start)) {
+        told_[i].taken = true;
+        return told_[i].message;
+      }
+    }
+  }
+  std::optional<std::string> Told(const std::string& start) {
+    const auto m = Next(start);
+    if (!m) return std::nullopt;
+    return m->text;
+  }
+  // Everything told so far counts as taken.
+  void TakeAll() {
+    while (const auto m = manager_.ReceiveNow()) {
+      told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
+    }
+    for (auto& t : told_) t.taken = true;
+  }
+
+  // The daemon's one journal holds `lines` whole lines; its bytes.
+  std::string JournalWith(std::size_t lines) {
+    std::string bytes;
+    EXPECT_TRUE(WaitFor([&] {
+      const auto files = JournalFiles();
+      bytes = files.size() == 1 ? ReadFile(files[0]) : std::string();
+      return CountCrLf(bytes) >= lines;
+    })) << bytes;
+    return bytes;
+  }
+
+  TempFolder folder_;
+  PtyPair pty_;
+  DatagramSocket manager_{folder_.path() / "notify"};
+  struct Heard {
+    Message message;
+    bool taken;
+  };
+  std::vector<Heard> told_;
+  const std::vector<Bytes> reports_ = {
+      relaysim::StatusReport('0', 0x00FF), relaysim::StatusReport('1', 0x00FE),
+      relaysim::MemoryDumpReport({{.year = 2010,
+                                   .month = 1,
+                                   .day = 21,
+                                   .hour = 14,
+                                   .minute = 5,
+                                   .second = 9,
+                                   .bits = 0x0F0F},
+                                  {.empty = true}}),
+      relaysim::StatusReport('2', 0x0000)};
+};
+
+// The window's lines for the same bytes: the window and the daemon, each on
+// a line of its own, get the same reports; both journals show every line,
+// SIGTERM saves, and the two files are the same but for the clock.
+TEST_F(DaemonRuns, LinesAndFilesAreTheWindows) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  PtyPair windowLine;
+  KeepFromChildren(windowLine);
+  const fs::path windowHome = Home() / "window";
+  fs::create_directories(windowHome / "home");
+  QProcessEnvironment windowEnv =
+      ChildEnvironment(QString::fromStdString(windowHome.string()));
+  windowEnv.insert("LC_ALL", "C.UTF-8");
+  windowEnv.insert("QT_QPA_PLATFORM", "offscreen");
+  Child window;
+  window.Start(
+      QStringLiteral(RELAY_MONITOR),
+      {"--start", "--port", QString::fromStdString(windowLine.SlavePath())},
+      windowEnv, windowHome);
+  WriteConfig();
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+
+  const fs::path windowJournals = windowHome / "state" / "relay-monitor";
+  const auto windowJournal = [&](std::size_t lines) {
+    std::string bytes;
+    EXPECT_TRUE(WaitFor([&] {
+      const auto files = Files(windowJournals, ".log");
+      bytes = files.size() == 1 ? ReadFile(files[0]) : std::string();
+      return CountCrLf(bytes) >= lines;
+    }));
+    return bytes;
+  };
+  std::vector<Bytes> sent;
+  for (const Bytes& report : reports_) {
+    sent.push_back(report);
+    const std::size_t lines = ExpectedLines(sent).size();
+    windowLine.Write(report);
+    pty_.Write(report);
+    windowJournal(lines);
+    JournalWith(lines);
+  }
+
+  EXPECT_EQ(window.EndWith(SIGTERM), 128 + SIGTERM);
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+  const auto windowFiles = Files(windowHome / "home" / "kelmira", ".txt");
+  ASSERT_EQ(windowFiles.size(), 1u);
+  ASSERT_EQ(LogFiles().size(), 1u);
+  const std::string daemonFile = ReadFile(LogFiles()[0]);
+  EXPECT_EQ(Masked(daemonFile), Masked(ReadFile(windowFiles[0])));
+  EXPECT_EQ(Masked(daemonFile), Expected(reports_));
+  // Nothing is left to recover.
+  EXPECT_TRUE(JournalFiles().empty());
+
+  // Without a journal, standard error has every line but the separators,
+  // in the log's order, with the save naming its file.
+  std::istringstream err(daemon.Err());
+  std::vector<std::string> errLines;
+  for (std::string l; std::getline(err, l);) errLines.push_back(l);
+  std::size_t at = 0;
+  for (const std::string& line : ExpectedLines(reports_)) {
+    if (line == " ") continue;
+    while (at < errLines.size() && Masked(errLines[at]) != Masked(line)) ++at;
+    ASSERT_LT(at, errLines.size()) << "not on standard error: " << line;
+  }
+  EXPECT_NE(
+      daemon.Err().find("Žurnāls saglabāts failā " + LogFiles()[0].string()),
+      std::string::npos)
+      << daemon.Err();
+}
+
+// READY once the run is started, a state line, the watchdog at half its
+// interval, none while the process is stopped, STOPPING at the end.
+TEST_F(DaemonRuns, TellsTheManagerReadyAliveStatusAndStopping) {
+  WriteConfig("[window]\nlanguage=en\n");
+  QProcessEnvironment env = Environment();
+  env.insert("WATCHDOG_USEC", "300000");
+  Child daemon;
+  Launch(daemon, env);
+  ASSERT_TRUE(Told("READY=1"));
+  const auto status = Told("STATUS=line");
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(std::regex_match(
+      *status, std::regex("STATUS=line ok, [0-9,]+ lines since the last save")))
+      << *status;
+
+  std::optional<std::chrono::steady_clock::time_point> last;
+  for (int i = 0; i < 4; ++i) {
+    const auto m = Next("WATCHDOG=1");
+    ASSERT_TRUE(m);
+    // Every 150 ms, never early.
+    if (last) {
+      EXPECT_GE(m->at - *last, 120ms);
+    }
+    last = m->at;
+  }
+
+  // A process that does not run feeds no watchdog.
+  ASSERT_EQ(::kill(daemon.Pid(), SIGSTOP), 0);
+  while (manager_.Receive(200ms)) {
+  }  // what it sent before it stopped
+  TakeAll();
+  std::this_thread::sleep_for(600ms);
+  EXPECT_EQ(manager_.ReceiveNow(), std::nullopt);
+  ASSERT_EQ(::kill(daemon.Pid(), SIGCONT), 0);
+  EXPECT_TRUE(Told("WATCHDOG=1"));
+
+  ::kill(daemon.Pid(), SIGTERM);
+  EXPECT_TRUE(Told("STOPPING=1"));
+  EXPECT_EQ(daemon.Ended(), 0);
+  EXPECT_EQ(LogFiles().size(), 1u);
+}
+
+// A port that is not there yet is waited for, said so, and used once it
+// appears.
+TEST_F(DaemonRuns, WaitsForAMissingPortAndLogsItsComing) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  const fs::path port = Home() / "ttyPump";
+  WriteConfig("[window]\nlanguage=en\n", port.string());
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  EXPECT_EQ(Told("STATUS=w"), "STATUS=waiting for " + port.string());
+  EXPECT_TRUE(daemon.ErrHolds(" LINE LOST ")) << daemon.Err();
+
+  fs::create_symlink(pty_.SlavePath(), port);
+  EXPECT_TRUE(daemon.ErrHolds(" LINE BACK ")) << daemon.Err();
+  EXPECT_TRUE(Told("STATUS=line ok, "));
+  pty_.Write(reports_[1]);
+  EXPECT_TRUE(daemon.ErrHolds("NDP2  Connect.  ")) << daemon.Err();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+  ASSERT_EQ(LogFiles().size(), 1u);
+  EXPECT_NE(ReadFile(LogFiles()[0]).find("NDP2  Connect.  "),
+            std::string::npos);
+}
+
+// kill -9, then a start: the lines of the killed run come back byte for
+// byte in a file that the journal names, before the service is ready.
+TEST_F(DaemonRuns, AKillIsRecoveredAtTheNextStart) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  WriteConfig();
+  std::string shown;
+  {
+    Child daemon;
+    Launch(daemon);
+    ASSERT_TRUE(Told("READY=1"));
+    shown = JournalWith(1);
+    for (const Bytes& report : {reports_[0], reports_[1]}) {
+      const std::size_t before = CountCrLf(shown);
+      pty_.Write(report);
+      shown = JournalWith(before + 1);
+    }
+    EXPECT_EQ(daemon.EndWith(SIGKILL), -1);
+  }
+  ASSERT_TRUE(LogFiles().empty());
+  EXPECT_EQ(Masked(shown), Expected({reports_[0], reports_[1]}));
+
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  ASSERT_EQ(LogFiles().size(), 1u);
+  EXPECT_EQ(ReadFile(LogFiles()[0]), shown);
+  EXPECT_TRUE(daemon.ErrHolds(
+      "Iepriekšējais darbs beidzās bez saglabāšanas; tā rindas (" +
+      std::to_string(CountCrLf(shown)) + ") ierakstītas failā " +
+      LogFiles()[0].string()))
+      << daemon.Err();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+}
+
+// The entries of the system journal, read from its native socket: the log
+// line as MESSAGE=, the station, the input with its name and state, the
+// priority by what happened, the save with its file.
+TEST_F(DaemonRuns, FilesItsEventsInTheJournalWithTheirFields) {
+  if (const std::string why = JournalSocket::Unavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  JournalSocket journal;
+  journal.Listen();
+  WriteConfig("[station]\nname=Pump house\n[relays]\ninput2=Sūknis\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  // The entries with `event`, gathered until `enough` says so.
+  std::vector<JournalEntry> entries;
+  const auto Gather = [&](const std::function<bool()>& enough) {
+    while (!enough()) {
+      const auto e = journal.Next(20s);
+      if (!e) return false;
+      entries.push_back(*e);
+    }
+    return true;
+  };
+  const auto Has = [&](const std::string& event) {
+    return [&entries, event] {
+      return std::any_of(entries.begin(), entries.end(), [&](const auto& e) {
+        return e.count("RELAY_EVENT") && e.at("RELAY_EVENT") == event;
+      });
+    };
+  };
+  ASSERT_TRUE(Gather(Has("run-start")));
+  const auto listing = [&] {
+    return std::count_if(entries.begin(), entries.end(),
+                         [](const JournalEntry& e) {
+                           return e.at("RELAY_EVENT") == "control-start" &&
+                                  e.count("RELAY_INPUT");
+                         });
+  };
+  pty_.Write(reports_[0]);  // inputs 1-8 in state 0, 9-16 in state 1
+  // One entry per input, none for the separators.
+  ASSERT_TRUE(Gather([&] { return listing() == 16; }));
+  pty_.Write(relaysim::StatusReport('1', 0x00FD));
+  ASSERT_TRUE(Gather(Has("input-change")));
+  const JournalEntry& change = entries.back();
+  EXPECT_EQ(change.at("RELAY_STATION"), "Pump house");
+  EXPECT_EQ(change.at("RELAY_INPUT"), "2");
+  EXPECT_EQ(change.at("RELAY_INPUT_NAME"), "Sūknis");
+  EXPECT_EQ(change.at("RELAY_STATE"), "1");
+  EXPECT_EQ(change.at("PRIORITY"), "6");
+  EXPECT_TRUE(std::regex_match(
+      change.at("MESSAGE"),
+      std::regex(
+          "Sūknis  Ieslegts\\.  \\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d")))
+      << change.at("MESSAGE");
+  EXPECT_EQ(listing(), 16);
+  EXPECT_TRUE(std::none_of(entries.begin(), entries.end(), [](const auto& e) {
+    return e.at("MESSAGE") == " ";
+  }));
+
+  pty_.CloseMaster();  // the line is lost: a warning, naming the port
+  ASSERT_TRUE(Gather(Has("line-lost")));
+  const JournalEntry& lost = *std::find_if(
+      entries.begin(), entries.end(),
+      [](const auto& e) { return e.at("RELAY_EVENT") == "line-lost"; });
+  EXPECT_EQ(lost.at("PRIORITY"), "4");
+  EXPECT_EQ(lost.at("RELAY_PORT"), pty_.SlavePath());
+  EXPECT_NE(lost.at("MESSAGE").find(" SAKARI ZUDUŠI "), std::string::npos);
+
+  ::kill(daemon.Pid(), SIGTERM);
+  ASSERT_TRUE(Gather(Has("save")));
+  const JournalEntry& save = entries.back();
+  EXPECT_EQ(save.at("RELAY_EVENT"), "save");
+  ASSERT_EQ(LogFiles().size(), 1u);
+  EXPECT_EQ(save.at("RELAY_FILE"), LogFiles()[0].string());
+  EXPECT_EQ(daemon.Ended(), 0);
+  // With a journal, standard error stays empty.
+  EXPECT_EQ(daemon.Err(), "");
+}
+
+// SIGHUP saves and takes the configuration anew; one that no longer reads
+// is not taken, and the journal says why.
+TEST_F(DaemonRuns, ReReadsTheConfigurationOnHangUp) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  WriteConfig("[window]\nlanguage=en\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  pty_.Write(reports_[0]);
+  ASSERT_TRUE(daemon.ErrHolds("START kontrol"));
+
+  WriteConfig("[window]\nlanguage=en\n[relays]\ninput1=Sūknis\n");
+  ::kill(daemon.Pid(), SIGHUP);
+  ASSERT_TRUE(daemon.ErrHolds("The configuration was read again"))
+      << daemon.Err();
+  EXPECT_EQ(LogFiles().size(), 1u);  // the save
+  pty_.Write(relaysim::StatusReport('1', 0x00FE));
+  EXPECT_TRUE(daemon.ErrHolds("Sūknis  Connect.  ")) << daemon.Err();
+
+  WriteConfig("[window]\nlanguage=en\n[relays]\ninput1=Vārsts\ninput17=x\n");
+  ::kill(daemon.Pid(), SIGHUP);
+  EXPECT_TRUE(daemon.ErrHolds(
+      "The configuration was not re-read, the running one is kept: " +
+      Config().string() + ": relays/input17: unknown key"))
+      << daemon.Err();
+  pty_.Write(relaysim::StatusReport('1', 0x00FF));
+  EXPECT_TRUE(daemon.ErrHolds("Sūknis  Disconnect.  ")) << daemon.Err();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+  EXPECT_EQ(LogFiles().size(), 3u);
+}
+
+// Command lines and configurations it cannot use: the status, one line on
+// standard error, nothing written anywhere.
+struct RefusalCase {
+  const char* name;
+  std::function<QStringList(const fs::path& home)> arguments;
+  int status;
+  std::string line;  // standard error's one line, "<config>" for the file
+  bool asNobody = false;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class RefusesToRun : public ::testing::TestWithParam<RefusalCase> {};
+
+// Every entry below `root`.
+std::vector<std::string> Tree(const fs::path& root) {
+  std::vector<std::string> entries;
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    entries.push_back(e.path().string());
+  }
+  std::sort(entries.begin(), entries.end());
+  return entries;
+}
+
+QStringList WithConfig(const fs::path& home, const std::string& text) {
+  WriteFile(home / "pump.ini", text);
+  return {"--config", QString::fromStdString((home / "pump.ini").string())};
+}
+
+TEST_P(RefusesToRun, WithOneLineAndNothingWritten) {
+  const RefusalCase& c = GetParam();
+  TempFolder folder;
+  const fs::path home = folder.path();
+  QStringList arguments = c.arguments(home);
+  QString program = QStringLiteral(RELAY_MONITORD);
+  if (c.asNobody) {
+    // Root reads every file: the daemon runs as nobody to be refused.
+    if (::geteuid() == 0) {
+      fs::permissions(home, fs::perms::all, fs::perm_options::add);
+      arguments = QStringList{"--reuid=nobody", "--regid=nogroup",
+                              "--clear-groups", program} +
+                  arguments;
+      program = QStringLiteral("setpriv");
+    }
+  }
+  const std::vector<std::string> before = Tree(home);
+  QProcess daemon;
+  daemon.setProcessEnvironment(
+      ChildEnvironment(QString::fromStdString(home.string())));
+  daemon.setWorkingDirectory(QString::fromStdString(home.string()));
+  daemon.start(program, arguments);
+  ASSERT_TRUE(daemon.waitForFinished(20000));
+  EXPECT_EQ(daemon.exitCode(), c.status);
+  const std::string err = daemon.readAllStandardError().toStdString();
+  if (!c.line.empty()) {
+    std::string line = c.line;
+    const std::string config = (home / "pump.ini").string();
+    if (const auto at = line.find("<config>"); at != std::string::npos) {
+      line.replace(at, 8, config);
+    }
+    EXPECT_EQ(err, line + "\n");
+  }
+  EXPECT_EQ(daemon.readAllStandardOutput(), "");
+  EXPECT_EQ(Tree(home), before);
+}
+
+const RefusalCase kRefusals[] = {
+    {"NoConfig", [](const fs::path&) { return QStringList{}; }, 2, {}},
+    {"UnknownOption",
+     [](const fs::path& h) { return WithConfig(h, "") << "--bogus"; },
+     2,
+     {}},
+    {"Missing",
+     [](const fs::path& h) {
+       return QStringList{"--config",
+                          QString::fromStdString((h / "pump.ini").string())};
+     },
+     78, "<config>: file: cannot be read: No such file or directory"},
+    {"Unreadable",
+     [](const fs::path& h) {
+       const QStringList a = WithConfig(h, "[port]\nfield=1\n");
+       fs::permissions(h / "pump.ini", fs::perms::none);
+       return a;
+     },
+     78, "<config>: file: cannot be read: Permission denied", true},
+    {"UnknownKey",
+     [](const fs::path& h) { return WithConfig(h, "[port]\nfeld=1\n"); }, 78,
+     "<config>: port/feld: unknown key"},
+    {"WrongKind",
+     [](const fs::path& h) { return WithConfig(h, "[line]\nreconnect=yes\n"); },
+     78, "<config>: line/reconnect: must be true or false"},
+    {"PortOfTenThousand",
+     [](const fs::path& h) {
+       return WithConfig(h, "[port]\nfield=" + std::string(10000, 'x') + "\n");
+     },
+     78, "<config>: port/field: is longer than 4096 characters"},
+    {"LogFolderCannotBeMade",
+     [](const fs::path& h) {
+       WriteFile(h / "file", "");
+       return WithConfig(
+           h, "[station]\nlogFolder=" + (h / "file/logs").string() + "\n");
+     },
+     78,
+     "<config>: station/logFolder: the folder cannot be made: Not a "
+     "directory"},
+};
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusesToRun, ::testing::ValuesIn(kRefusals),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST(DaemonCommandLine, HelpAndVersionWriteNothing) {
+  TempFolder folder;
+  for (const char* option : {"--help", "--version"}) {
+    QProcess daemon;
+    daemon.setProcessEnvironment(
+        ChildEnvironment(QString::fromStdString(folder.path().string())));
+    daemon.setWorkingDirectory(QString::fromStdString(folder.path().string()));
+    daemon.start(QStringLiteral(RELAY_MONITORD), {option});
+    ASSERT_TRUE(daemon.waitForFinished(20000));
+    EXPECT_EQ(daemon.exitCode(), 0);
+    const QString out = QString::fromUtf8(daemon.readAllStandardOutput());
+    if (std::string(option) == "--version") {
+      EXPECT_EQ(out, "relay-monitord " RELAY_PROJECT_VERSION "\n");
+    } else {
+      EXPECT_TRUE(out.contains("--config <FILE>")) << out.toStdString();
+    }
+  }
+  EXPECT_TRUE(Tree(folder.path()).empty());
+}
+
+}  // namespace

@@ -116,11 +116,11 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   view_->verticalHeader()->setDefaultSectionSize(InputLamp::kSize + 6);
   view_->setItemDelegate(new PlantLampDelegate(view_));
   for (int c = PlantTable::kFirstLamp; c < PlantTable::kLastChange; ++c) {
-    view_->setColumnWidth(c, InputLamp::kSize + 58);
+    view_->setColumnWidth(c, InputLamp::kSize + 46);
   }
-  view_->setColumnWidth(PlantTable::kStation, 120);
-  view_->setColumnWidth(PlantTable::kStatus, 90);
-  view_->setColumnWidth(PlantTable::kLine, 110);
+  view_->setColumnWidth(PlantTable::kStation, 110);
+  view_->setColumnWidth(PlantTable::kStatus, 70);
+  view_->setColumnWidth(PlantTable::kLine, 140);
   view_->setColumnWidth(PlantTable::kLastChange, 150);
   view_->horizontalHeader()->setStretchLastSection(true);
 

@@ -449,8 +449,12 @@ TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
                 .toStringList(),
             QStringList{"st-d/1"});
 
-  // Another row replaces the detail.
-  w->OpenDetail(*w->Model().Find("st-e"));
+  // A double click on another row replaces the detail.
+  const QRect other =
+      v->visualRect(v->model()->index(RowOf(*w, "st-e"), PlantTable::kStation));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, other.center());
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, other.center());
+  ASSERT_NE(w->Detail(), nullptr);
   EXPECT_EQ(w->Detail()->windowTitle(), "st-e: states and events");
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <QMetaObject>
+#include <csignal>
 #include <mutex>
 
 #include "service/daemon_signals.h"
@@ -25,7 +26,8 @@ bool Ask(bool stop) {
       target,
       [target, stop] {
         if (stop) {
-          emit target->StopAsked();
+          // Every stop of Windows counts as the terminate request.
+          emit target->StopAsked(SIGTERM);
         } else {
           emit target->ReloadAsked();
         }

@@ -17,6 +17,10 @@ struct Options {
   int statusReports = 200'000;
   int dumps = 2'000;
   double serialSeconds = 30;
+  int mqttReports = 2'000;  // events timed to the subscriber
+  int mqttStations = 1'000;
+  double mqttSeconds = 20;  // of the many stations
+  bool onlyMqtt = false;
   int reconnects = 10;        // hang-ups and returns of the line
   int plantStations = 1'000;  // stations publishing to the plant view
   double plantSeconds = 30;   // of their reports
@@ -79,6 +83,7 @@ void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
+void RunMqtt(const Options& options, Report& report);
 void RunPlant(const Options& options, Report& report);
 // The stations' side of RunPlant, in a process of its own.
 int RunPlantPublisher(int port, int stations, double seconds);

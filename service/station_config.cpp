@@ -163,14 +163,12 @@ const char* MqttProblemKey(const mqtt::Problem& p) {
 }
 
 QStringList KnownKeys() {
-  QStringList keys;
-  for (int i = 0; i < i18n::kInputCount; ++i) keys << RelayKey(i);
-  keys << QStringLiteral("port/field") << QStringLiteral("port/speed")
-       << QStringLiteral("port/dataBits")
-       << QStringLiteral("save/autoSavePeriod")
-       << QStringLiteral("save/clearAfterSave")
-       << QStringLiteral("line/reconnect") << QStringLiteral("window/language")
-       << QStringLiteral("station/name") << QStringLiteral("station/logFolder");
+  QStringList keys = StationSettingsKeys();
+  keys << QStringLiteral("station/name") << QStringLiteral("station/logFolder");
+  // The plant view's, in the window's own file, which a user's service may
+  // run on: known, and not the station's.
+  keys << QStringLiteral("plant/watchedStations")
+       << QStringLiteral("plant/watchedInputs");
   for (const char* name : kMqttKeys) {
     keys << MqttKey(name);
   }

@@ -61,6 +61,8 @@ struct WindowOptions {
   ErrorDetailDisplay showErrorWithDetail;
 };
 
+class OperatorNotifier;
+
 class TForm1 : public QWidget, public Form1Controls {
   Q_OBJECT
 
@@ -101,6 +103,10 @@ class TForm1 : public QWidget, public Form1Controls {
   const LogJournal* Journal() const { return station_->Journal(); }
   // The lamps and the timeline window.
   StatesDisplay* States() const { return states_; }
+  OperatorNotifier* Notifier() const { return notifier_; }
+  // At start: the journals of earlier runs that ended without saving go to
+  // the log folder; the operator is told in a box and a notification.
+  void RecoverEarlierRuns();
   void AppendLogLine(std::string_view line) { station_->AppendLogLine(line); }
   std::string RelayName(int input) const { return station_->RelayName(input); }
 
@@ -146,4 +152,5 @@ class TForm1 : public QWidget, public Form1Controls {
   bool runShown_ = false;        // the lamps show a run
   std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
+  OperatorNotifier* notifier_ = nullptr;
 };

@@ -26,6 +26,7 @@ class QCloseEvent;
 class QShowEvent;
 class QGroupBox;
 class QLabel;
+class StationPublishing;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -122,6 +123,12 @@ class TForm1 : public QWidget, public Form1Controls {
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
   void ShowRunState(station::RunState from, station::RunState to);
+  // The station to the plant's broker, by the [mqtt] group of the settings
+  // file (Unit1Broker*.cpp); its state under the log in the language of the
+  // moment.
+  void StartPublishing();
+  void StopPublishing();
+  void ShowBrokerStatus();
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.
@@ -153,4 +160,9 @@ class TForm1 : public QWidget, public Form1Controls {
   std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
   OperatorNotifier* notifier_ = nullptr;
+  StationPublishing* publishing_ = nullptr;
+  QLabel* LabelMqtt = nullptr;  // shown only while publishing is on
+  std::string brokerText_;      // the last announcement of a gap
+  // Why the settings were refused, in a language.
+  std::function<std::string(i18n::Language)> refusedText_;
 };

@@ -15,6 +15,7 @@
 
 #include "app/desktop_notifications.h"
 #include "app/input_lamps.h"
+#include "app/plant_detail.h"
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
 #include "mqtt/mqtt_config.h"
@@ -115,11 +116,11 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   view_->verticalHeader()->setDefaultSectionSize(InputLamp::kSize + 6);
   view_->setItemDelegate(new PlantLampDelegate(view_));
   for (int c = PlantTable::kFirstLamp; c < PlantTable::kLastChange; ++c) {
-    view_->setColumnWidth(c, InputLamp::kSize + 58);
+    view_->setColumnWidth(c, InputLamp::kSize + 46);
   }
-  view_->setColumnWidth(PlantTable::kStation, 120);
-  view_->setColumnWidth(PlantTable::kStatus, 90);
-  view_->setColumnWidth(PlantTable::kLine, 110);
+  view_->setColumnWidth(PlantTable::kStation, 110);
+  view_->setColumnWidth(PlantTable::kStatus, 70);
+  view_->setColumnWidth(PlantTable::kLine, 140);
   view_->setColumnWidth(PlantTable::kLastChange, 150);
   view_->horizontalHeader()->setStretchLastSection(true);
 
@@ -145,6 +146,13 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
 
   connect(table_, &PlantTable::WatchChanged, this,
           &PlantWindow::StoreWatchLists);
+  // Choosing a row (a double click, Enter, or a single click where the
+  // desktop activates so) opens its detail; choosing it again keeps it.
+  const auto choose = [this](const QModelIndex& index) {
+    OpenDetail(order_->mapToSource(index).row());
+  };
+  connect(view_, &QAbstractItemView::activated, this, choose);
+  connect(view_, &QAbstractItemView::doubleClicked, this, choose);
   LoadWatchLists();
   SetLanguage(i18n::lgLatvian);
   language_ = i18n::lgLatvian;
@@ -165,6 +173,7 @@ void PlantWindow::SetLanguage(i18n::Language language) {
     ShowDropped();
   }
   if (subscriber_) BrokerStateChanged(subscriber_->State(), {});
+  if (detail_) detail_->SetLanguage(language);
 }
 
 bool PlantWindow::Start() {
@@ -289,8 +298,30 @@ void PlantWindow::TakeSlice() {
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   table_->Refresh(changed);
+  if (detail_ &&
+      std::binary_search(changed.begin(), changed.end(), detail_->Station())) {
+    detail_->Update();
+  }
   ShowDropped();
   ShowCount();
+}
+
+void PlantWindow::OpenDetail(int station) {
+  if (station < 0 ||
+      static_cast<std::size_t>(station) >= model_.Stations().size()) {
+    return;
+  }
+  if (detail_ && detail_->Station() != station) {
+    delete detail_;
+    detail_ = nullptr;
+  }
+  if (!detail_) {
+    detail_ = new PlantDetail(model_, station, *table_, options_.now, language_,
+                              this);
+  }
+  detail_->show();
+  detail_->raise();
+  detail_->activateWindow();
 }
 
 void PlantWindow::ShowDropped() {

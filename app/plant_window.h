@@ -16,6 +16,7 @@
 #include "mqtt/plant_subscriber.h"
 
 class DesktopNotifications;
+class PlantDetail;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,6 +55,9 @@ class PlantWindow : public QWidget {
   PlantOrder* Order() const { return order_; }
   QTableView* View() const { return view_; }
   plant::PlantSubscriber* Subscriber() const { return subscriber_.get(); }
+  // Opens the detail of a station (an index of Model().Stations()).
+  void OpenDetail(int station);
+  PlantDetail* Detail() const { return detail_; }
   // Acknowledges the alarms of the rows selected.
   void AcknowledgeSelected();
 
@@ -88,4 +92,5 @@ class PlantWindow : public QWidget {
   std::size_t next_ = 0;  // the first of pending_ not applied yet
   bool slicePosted_ = false;
   std::uint64_t overflowed_ = 0;
+  PlantDetail* detail_ = nullptr;
 };

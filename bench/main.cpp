@@ -28,10 +28,18 @@ void Usage() {
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
       "  --reconnects N       hang-ups and returns of the line (10)\n"
+      "  --service-starts N   starts of relay-monitord timed to READY (20)\n"
+      "  --service-seconds S  seconds of one report a second to the service "
+      "(30)\n"
+      "  --mqtt-reports N     events timed to the broker's subscriber (2000)\n"
+      "  --mqtt-stations N    stations publishing into one broker (1000)\n"
+      "  --mqtt-seconds S     seconds of those stations (20)\n"
+      "  --only-mqtt          only the broker's parts\n"
       "  --plant-stations N   stations publishing into the plant view (1000)\n"
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
       "  --plant-only         only the plant view's figures\n"
+      "  --service-only       only the station service's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
@@ -61,6 +69,20 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = value();
     } else if (arg == "--reconnects") {
       o.reconnects = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-starts") {
+      o.serviceStarts = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-seconds") {
+      o.serviceSeconds = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-only") {
+      o.serviceOnly = true;
+    } else if (arg == "--mqtt-reports") {
+      o.mqttReports = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-stations") {
+      o.mqttStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-seconds") {
+      o.mqttSeconds = std::max(1.0, value());
+    } else if (arg == "--only-mqtt") {
+      o.onlyMqtt = true;
     } else if (arg == "--plant-only") {
       o.plantOnly = true;
     } else if (arg == "--plant-stations") {
@@ -76,6 +98,10 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = 500;
       o.serialSeconds = 3;
       o.reconnects = 3;
+      o.serviceStarts = 5;
+      o.serviceSeconds = 5;
+      o.mqttReports = 500;
+      o.mqttSeconds = 5;
       o.plantSeconds = 10;
       baselineSet = true;
     } else if (arg == "--help") {
@@ -129,15 +155,23 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  if (!options.plantOnly) {
+  if (options.serviceOnly) {
+    bench::RunService(options, report);
+  } else if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
     bench::RunSerial(options, report);
     bench::RunTimeline(options, report);
     bench::RunReconnect(options, report);
+    bench::RunService(options, report);
   }
-  bench::RunPlant(options, report);
+  if (!options.plantOnly && !options.serviceOnly) {
+    bench::RunMqtt(options, report);
+  }
+  if (!options.onlyMqtt && !options.serviceOnly) {
+    bench::RunPlant(options, report);
+  }
   report.Summary();
   return 0;
 }

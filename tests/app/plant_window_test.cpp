@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 
 #include "app/input_lamps.h"
+#include "app/plant_detail.h"
 #include "app/timeline_palette.h"
 #include "mqtt/plant_subscriber.h"
 #include "tests/support/mosquitto_broker.h"
@@ -389,6 +392,70 @@ TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
       Qt::LeftButton);
   EXPECT_FALSE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
   EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
+}
+
+TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
+  PublishStation("st-d", "online", "ok", 0b10, 0b11);
+  PublishStation("st-e", "online", "ok", 0, 0b1);
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return ShownIds(*w).size() == 2 &&
+           Cell(*w, "st-d", PlantTable::kFirstLamp + 1,
+                PlantTable::kLampStateRole)
+                   .toInt() == 1;
+  }));
+  ASSERT_TRUE(Pub("plant/st-d/event",
+                  R"({"kind":"change","text":"NDP2  Connect.  12:00:00"})",
+                  false));
+  ASSERT_TRUE(WaitFor([&] {
+    return !w->Model().Stations()[*w->Model().Find("st-d")].events.empty();
+  }));
+
+  // The supervisor clicks the row and presses Enter.
+  QTableView* v = w->View();
+  const QRect row =
+      v->visualRect(v->model()->index(RowOf(*w, "st-d"), PlantTable::kStation));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::keyClick(v, Qt::Key_Return);
+  PlantDetail* d = w->Detail();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowTitle(), "st-d: states and events");
+  // The retained states seen before it opened are its timeline.
+  ASSERT_TRUE(d->Timeline().CurrentStates());
+  EXPECT_EQ(*d->Timeline().CurrentStates(), 0b10);
+  EXPECT_TRUE(d->Timeline().RunOpen());
+  EXPECT_EQ(d->Events()->toPlainText(), "NDP2  Connect.  12:00:00");
+  EXPECT_EQ(d->WatchBox(2)->text(), "st-d-in2");
+
+  // What comes later follows; a markup-looking text stays text.
+  ASSERT_TRUE(Pub("plant/st-d/input/1", R"({"state":1,"name":"st-d-in1"})"));
+  ASSERT_TRUE(Pub("plant/st-d/event",
+                  R"({"text":"<b>x</b>  Connect.\nsecond line"})", false));
+  ASSERT_TRUE(WaitFor([&] {
+    return d->Events()->document()->blockCount() == 3 &&
+           d->Timeline().CurrentStates() == 0b11;
+  }));
+  EXPECT_EQ(d->Events()->toPlainText(),
+            "NDP2  Connect.  12:00:00\n<b>x</b>  Connect.\nsecond line");
+  ASSERT_TRUE(Pub("plant/st-d/line", "lost: cable"));
+  ASSERT_TRUE(WaitFor([&] { return !d->Timeline().RunOpen(); }));
+
+  // Inputs to watch are ticked here and remembered.
+  d->WatchBox(1)->click();
+  EXPECT_TRUE(w->Table()->WatchedInput(*w->Model().Find("st-d"), 1));
+  EXPECT_EQ(QSettings(settingsFile_, QSettings::IniFormat)
+                .value("plant/watchedInputs")
+                .toStringList(),
+            QStringList{"st-d/1"});
+
+  // A double click on another row replaces the detail.
+  const QRect other =
+      v->visualRect(v->model()->index(RowOf(*w, "st-e"), PlantTable::kStation));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, other.center());
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, other.center());
+  ASSERT_NE(w->Detail(), nullptr);
+  EXPECT_EQ(w->Detail()->windowTitle(), "st-e: states and events");
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "service/station_config.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -15,6 +13,7 @@
 
 #include "i18n/format.h"
 #include "i18n/service_texts.h"
+#include "service/writable_folder.h"
 #include "station/auto_save_period.h"
 #include "station/int_conversion.h"
 
@@ -205,9 +204,9 @@ std::optional<std::string> PrepareLogFolder(const std::filesystem::path& folder,
     return i18n::FormatText(i18n::ConfigFolderCannotBeMadeFormat[language],
                             {error.message()});
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (const auto why = FolderNotWritable(folder)) {
     return i18n::FormatText(i18n::ConfigFolderNotWritableFormat[language],
-                            {std::strerror(errno)});
+                            {*why});
   }
   return std::nullopt;
 }

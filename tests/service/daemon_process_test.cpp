@@ -536,6 +536,45 @@ TEST_F(DaemonRuns, ReReadsTheConfigurationOnHangUp) {
   EXPECT_EQ(LogFiles().size(), 3u);
 }
 
+// A window and a service on one port refuse each other through its lock:
+// the service waits, saying why, and takes the line once the window ends.
+TEST_F(DaemonRuns, AWindowOnItsPortIsWaitedFor) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  const fs::path windowHome = Home() / "window";
+  fs::create_directories(windowHome / "home");
+  QProcessEnvironment windowEnv =
+      ChildEnvironment(QString::fromStdString(windowHome.string()));
+  windowEnv.insert("LC_ALL", "C.UTF-8");
+  windowEnv.insert("QT_QPA_PLATFORM", "offscreen");
+  Child window;
+  window.Start(QStringLiteral(RELAY_MONITOR),
+               {"--start", "--port", QString::fromStdString(pty_.SlavePath())},
+               windowEnv, windowHome);
+  // The window's run has started once its journal holds the start line.
+  ASSERT_TRUE(WaitFor([&] {
+    const auto files = Files(windowHome / "state" / "relay-monitor", ".log");
+    return files.size() == 1 && CountCrLf(ReadFile(files[0])) >= 1;
+  }));
+
+  WriteConfig("[window]\nlanguage=en\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  EXPECT_EQ(Told("STATUS=w"), "STATUS=waiting for " + pty_.SlavePath());
+  EXPECT_TRUE(daemon.ErrHolds("another program holds the port"))
+      << daemon.Err();
+
+  EXPECT_EQ(window.EndWith(SIGTERM), 128 + SIGTERM);
+  EXPECT_TRUE(daemon.ErrHolds(" LINE BACK ")) << daemon.Err();
+  pty_.Write(reports_[1]);
+  EXPECT_TRUE(daemon.ErrHolds("NDP2  Connect.  ")) << daemon.Err();
+  // SIGINT stops as SIGTERM does: saved, status 0.
+  EXPECT_EQ(daemon.EndWith(SIGINT), 0);
+  ASSERT_EQ(LogFiles().size(), 1u);
+  EXPECT_NE(ReadFile(LogFiles()[0]).find("NDP2  Connect.  "),
+            std::string::npos);
+}
+
 // With [mqtt] enabled the station is on the plant's broker: online while it
 // runs, each input's state retained, the events with their log lines, and
 // offline once it has stopped; the journal tells the connection.

@@ -18,6 +18,9 @@ struct Options {
   int dumps = 2'000;
   double serialSeconds = 30;
   int reconnects = 10;  // hang-ups and returns of the line
+  // The parts to run (decoder view save serial timeline reconnect); empty:
+  // all of them.
+  std::vector<std::string> only;
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.

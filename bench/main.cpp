@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,7 +31,9 @@ void Usage() {
       "  --reconnects N       hang-ups and returns of the line (10)\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
-      "                       3 s per serial mode, 3 reconnects");
+      "                       3 s per serial mode, 3 reconnects\n"
+      "  --only PART          only this part (decoder, view, save, serial,\n"
+      "                       timeline, reconnect); may be given again");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -64,6 +67,9 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = 3;
       o.reconnects = 3;
       baselineSet = true;
+    } else if (arg == "--only") {
+      if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+      o.only.push_back(argv[++i]);
     } else if (arg == "--help") {
       Usage();
       std::exit(0);
@@ -110,12 +116,16 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  bench::RunDecoder(options, report);
-  bench::RunView(options, report);
-  bench::RunSave(options, report);
-  bench::RunSerial(options, report);
-  bench::RunTimeline(options, report);
-  bench::RunReconnect(options, report);
+  const std::pair<const char*, void (*)(const bench::Options&, bench::Report&)>
+      parts[] = {
+          {"decoder", bench::RunDecoder},   {"view", bench::RunView},
+          {"save", bench::RunSave},         {"serial", bench::RunSerial},
+          {"timeline", bench::RunTimeline}, {"reconnect", bench::RunReconnect}};
+  for (const auto& [name, run] : parts) {
+    const auto& only = options.only;
+    if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
+      run(options, report);
+  }
   report.Summary();
   return 0;
 }

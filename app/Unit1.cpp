@@ -81,9 +81,11 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
   PushSettings();
+  StartPublishing();
 }
 
 TForm1::~TForm1() {
+  StopPublishing();  // "offline" while the station still stands
   // The station goes first; the views keep no pointer into its lines.
   Memo1->SetBeforeRefresh({});
   Memo1->ShowLines(nullptr);
@@ -178,4 +180,5 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   CheckBox1->setText(Q(c.checkBox1));
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
   if (states_) states_->SetLanguage(language);
+  ShowBrokerStatus();
 }

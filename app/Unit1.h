@@ -17,6 +17,7 @@
 #include "app/notice_display.h"
 #include "app/platform_text.h"
 #include "app/port_list_menu.h"
+#include "comm32/comms_error.h"
 #include "station/station.h"
 
 class QButtonGroup;
@@ -25,6 +26,7 @@ class QCloseEvent;
 class QShowEvent;
 class QGroupBox;
 class QLabel;
+class StationPublishing;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -55,6 +57,9 @@ struct WindowOptions {
   // Where the journal of the log lines goes; empty: no journal (the
   // program sets it, a window of a test writes none).
   std::filesystem::path journalFolder;
+  // Where set, a message with a second line of ours (a port that does not
+  // open) goes here in place of showError, which gets the message alone.
+  ErrorDetailDisplay showErrorWithDetail;
 };
 
 class TForm1 : public QWidget, public Form1Controls {
@@ -112,17 +117,31 @@ class TForm1 : public QWidget, public Form1Controls {
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
   void ShowRunState(station::RunState from, station::RunState to);
+  // The station to the plant's broker, by the [mqtt] group of the settings
+  // file (Unit1Broker*.cpp); its state under the log in the language of the
+  // moment.
+  void StartPublishing();
+  void StopPublishing();
+  void ShowBrokerStatus();
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.
   bool AskToCloseUnsaved(const std::string& reason);
   // Only the selected language button takes the focus from Tab.
   void UpdateLanguageTabStops();
-  // Through this window's error display.
+  // Through this window's error display; a port that does not open adds
+  // the second line of its box.
   template <typename Handler>
   void RunGuarded(Handler&& handler) {
-    ::RunGuarded(options_.showError, std::forward<Handler>(handler));
+    ::RunGuarded(options_.showError, [&] {
+      try {
+        handler();
+      } catch (const ECommsError& e) {
+        ShowCommsError(e);
+      }
+    });
   }
+  void ShowCommsError(const ECommsError& error);
   void ShowError(const std::string& message) {
     ::ShowError(options_.showError, message);
   }
@@ -134,4 +153,9 @@ class TForm1 : public QWidget, public Form1Controls {
   bool runShown_ = false;        // the lamps show a run
   std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
+  StationPublishing* publishing_ = nullptr;
+  QLabel* LabelMqtt = nullptr;  // shown only while publishing is on
+  std::string brokerText_;      // the last announcement of a gap
+  // Why the settings were refused, in a language.
+  std::function<std::string(i18n::Language)> refusedText_;
 };

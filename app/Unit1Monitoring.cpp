@@ -10,6 +10,7 @@
 #include "app/Unit1.h"
 #include "app/close_question.h"
 #include "app/error_display.h"
+#include "app/port_open_detail.h"
 #include "app/states_display.h"
 #include "i18n/format.h"
 #include "logview/log_view.h"
@@ -45,6 +46,16 @@ void TForm1::WireStation() {
                  const decoder::InputStates& states) {
             states_->DumpCell(cell, states);
           });
+}
+
+void TForm1::ShowCommsError(const ECommsError& error) {
+  const std::string detail = PortOpenDetail(error, Language());
+  if (detail.empty() || !options_.showErrorWithDetail) {
+    return ShowError(error.what());
+  }
+  options_.showErrorWithDetail(
+      QString::fromStdString(WithFullStop(error.what())),
+      QString::fromStdString(detail));
 }
 
 void TForm1::Button1Click() { station_->StartCom(); }

@@ -11,6 +11,10 @@ void ShowCriticalBox(const QString& message) {
   box.exec();
 }
 
+void ShowCriticalBoxWithDetail(const QString& message, const QString& detail) {
+  ShowCriticalBox(message + u'\n' + detail);
+}
+
 std::string WithFullStop(std::string message) {
   // Compared as unsigned bytes: every byte of a non-ASCII UTF-8 character is
   // above ".", as every letter of the 8-bit code pages was.

@@ -20,6 +20,12 @@ using ErrorDisplay = std::function<void(const QString& message)>;
 // application's name.
 void ShowCriticalBox(const QString& message);
 
+// A message and a second line of our own under it.
+using ErrorDetailDisplay =
+    std::function<void(const QString& message, const QString& detail)>;
+// The same box with the detail as its second line.
+void ShowCriticalBoxWithDetail(const QString& message, const QString& detail);
+
 // Shows `message` (UTF-8, full stop not yet added) through `display`.
 void ShowError(const ErrorDisplay& display, const std::string& message);
 

@@ -1,6 +1,8 @@
 #include "app/input_lamps.h"
 
 #include <QPainter>
+#include <QPixmap>
+#include <algorithm>
 
 #include "app/timeline_palette.h"
 #include "i18n/plant_texts.h"
@@ -41,7 +43,9 @@ void InputLamp::paintEvent(QPaintEvent*) {
   Paint(p, QRectF(rect()), state_, live_);
 }
 
-void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
+namespace {
+
+void Draw(QPainter& p, const QRectF& box, int state, bool live) {
   p.save();
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF disc = box.adjusted(2.5, 2.5, -2.5, -2.5);
@@ -54,7 +58,7 @@ void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
     p.setPen(QPen(live ? timeline_palette::kOff : grey, 2.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(disc.adjusted(0.75, 0.75, -0.75, -0.75));
-  } else if (state == kNoLine) {
+  } else if (state == InputLamp::kNoLine) {
     // A crossed-out square: neither lamp shape, nor the dash.
     const QRectF square = disc.adjusted(0.5, 0.5, -0.5, -0.5);
     p.setPen(QPen(timeline_palette::kLost, 2));
@@ -68,6 +72,35 @@ void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
     p.drawLine(QPointF(disc.left() + 2, y), QPointF(disc.right() - 2, y));
   }
   p.restore();
+}
+
+}  // namespace
+
+void InputLamp::Paint(QPainter& p, const QRectF& box, int state, bool live) {
+  // A view of many stations draws thousands of lamps per frame: each look
+  // is drawn once per pixel ratio and then copied.
+  const qreal ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  if (box.width() != kSize || box.height() != kSize) {
+    Draw(p, box, state, live);
+    return;
+  }
+  struct Cached {
+    qreal ratio = 0;
+    QPixmap pixmap;
+  };
+  static std::array<Cached, 8> cache;  // (state + 2) * 2 + live
+  Cached& c = cache[static_cast<std::size_t>(
+      (std::clamp(state, int{kNoLine}, 1) + 2) * 2 + (live ? 1 : 0))];
+  if (c.ratio != ratio) {
+    QPixmap pixmap(QSize(kSize, kSize) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter draw(&pixmap);
+    Draw(draw, QRectF(0, 0, kSize, kSize), state, live);
+    draw.end();
+    c = {ratio, pixmap};
+  }
+  p.drawPixmap(box.topLeft(), c.pixmap);
 }
 
 InputLamps::InputLamps(QWidget* parent, int left,

@@ -66,6 +66,7 @@ int main(int argc, char* argv[]) {
   UnattendedClose unattended;
   WindowOptions options;
   options.askToClose = unattended.Question();
+  options.showErrorWithDetail = ShowCriticalBoxWithDetail;
   options.portPreset = line.port();
   options.journalFolder = JournalFolder();
   options.startAtLaunch = line.start();

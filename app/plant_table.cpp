@@ -1,12 +1,14 @@
 #include "app/plant_table.h"
 
-#include <QApplication>
 #include <QColor>
+#include <QDate>
+#include <QLocale>
 #include <QPainter>
+#include <QTime>
+#include <algorithm>
 
 #include "app/input_lamps.h"
 #include "i18n/plant_texts.h"
-#include "station/clock_text.h"
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
 
@@ -18,16 +20,11 @@ const QColor kNotLiveText{0x80, 0x80, 0x80};
 QString ChangeText(std::int64_t at) {
   if (at == 0) return {};
   const timeline::CivilTime c = timeline::CivilOf(at);
-  std::tm t{};
-  t.tm_year = c.year - 1900;
-  t.tm_mon = c.month - 1;
-  t.tm_mday = c.day;
-  t.tm_hour = c.hour;
-  t.tm_min = c.minute;
-  t.tm_sec = c.second;
-  // The log's own date and time formats.
-  const ClockText text = ClockTextOf(t);
-  return QString::fromStdString(text.date + ' ' + text.time);
+  // The user's short date and a time to the second; QLocale needs no look
+  // at the time zone, which the C library's formats take at every call.
+  const QLocale locale = QLocale::system();
+  return locale.toString(QDate(c.year, c.month, c.day), QLocale::ShortFormat) +
+         u' ' + QTime(c.hour, c.minute, c.second).toString(u"HH:mm:ss");
 }
 
 }  // namespace
@@ -52,6 +49,14 @@ void PlantTable::Refresh(const std::vector<int>& changed) {
     alarmed_.resize(static_cast<std::size_t>(total), false);
     endInsertRows();
   }
+  // Many rows at once (the start, a burst): one signal for their span, so
+  // the order and the view take them in one pass.
+  if (changed.size() > 16) {
+    const auto [low, high] =
+        std::minmax_element(changed.begin(), changed.end());
+    emit dataChanged(index(*low, 0), index(*high, kColumnCount - 1));
+    return;
+  }
   for (int row : changed) {
     if (row >= 0 && row < shown_) RowChanged(row);
   }
@@ -59,6 +64,22 @@ void PlantTable::Refresh(const std::vector<int>& changed) {
 
 void PlantTable::RowChanged(int row) {
   emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
+}
+
+QString PlantTable::LastChangeText(int station) const {
+  // The text is made once per change: the system's date and time formats
+  // cost a look at the time zone every time.
+  const std::int64_t at = model_.Stations()[station].lastChange;
+  if (static_cast<std::size_t>(station) >= changeTexts_.size()) {
+    changeTexts_.resize(static_cast<std::size_t>(station) + 1);
+  }
+  auto& [cachedAt, text] = changeTexts_[station];
+  if (cachedAt != at || text.isNull()) {
+    cachedAt = at;
+    text = ChangeText(at);
+    if (text.isNull()) text = QLatin1String("");
+  }
+  return text;
 }
 
 bool PlantTable::Watched(int station) const {
@@ -71,11 +92,15 @@ bool PlantTable::WatchedInput(int station, int input) const {
 }
 
 bool PlantTable::WatchesAnything(int station) const {
-  if (Watched(station)) return true;
-  for (int i = 1; i <= i18n::kInputCount; ++i) {
-    if (WatchedInput(station, i)) return true;
+  const QString& id = model_.Stations()[station].id;
+  return watched_.contains(id) || watchedInputStations_.contains(id);
+}
+
+void PlantTable::CountInputStations() {
+  watchedInputStations_.clear();
+  for (const QString& key : watchedInputs_) {
+    watchedInputStations_.insert(key.left(key.lastIndexOf(u'/')));
   }
-  return false;
 }
 
 void PlantTable::SetWatched(const QString& id, bool watched) {
@@ -99,12 +124,14 @@ void PlantTable::SetWatchedInput(const QString& id, int input, bool watched) {
   } else {
     watchedInputs_.remove(key);
   }
+  CountInputStations();
   emit WatchChanged();
 }
 
 void PlantTable::SetWatchLists(QSet<QString> stations, QSet<QString> inputs) {
   watched_ = std::move(stations);
   watchedInputs_ = std::move(inputs);
+  CountInputStations();
   if (shown_ > 0) {
     emit dataChanged(index(0, kWatch), index(shown_ - 1, kWatch));
   }
@@ -184,15 +211,16 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
     const plant::Input& in = s.inputs[column - kFirstLamp];
     switch (role) {
       case kLampStateRole:
-        return in.state;
+        // As the main window: a lost line shows no state at all.
+        return s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state;
       case Qt::DisplayRole:
         return in.name;
       case Qt::ToolTipRole:
-        return in.name + QStringLiteral(": ") +
-               InputLamp::TipText(in.state, s.Live(), language_);
       case Qt::AccessibleTextRole:
-        return in.name + u' ' +
-               InputLamp::TipText(in.state, s.Live(), language_);
+        return in.name + QStringLiteral(": ") +
+               InputLamp::TipText(
+                   s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state,
+                   s.Live() || s.line == plant::Line::kLost, language_);
       default:
         return {};
     }
@@ -218,7 +246,7 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
     case kLine:
       return LineText(s);
     case kLastChange:
-      return ChangeText(s.lastChange);
+      return LastChangeText(index.row());
     default:
       return {};
   }
@@ -301,31 +329,61 @@ bool PlantOrder::filterAcceptsRow(int row, const QModelIndex& parent) const {
 void PlantLampDelegate::paint(QPainter* painter,
                               const QStyleOptionViewItem& option,
                               const QModelIndex& index) const {
-  QStyleOptionViewItem o = option;
-  initStyleOption(&o, index);
-  const QString name = o.text;
-  o.text.clear();
-  // Background, selection and focus as the style draws them.
-  const QWidget* widget = option.widget;
-  QStyle* style = widget ? widget->style() : QApplication::style();
-  style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
-
+  // The watch mark's check box as the style draws it.
+  if (index.column() == PlantTable::kWatch) {
+    QStyledItemDelegate::paint(painter, option, index);
+    return;
+  }
   const QRect r = option.rect;
-  const int size = InputLamp::kSize;
-  const QRectF lamp(r.left() + 2, r.top() + (r.height() - size) / 2, size,
-                    size);
-  InputLamp::Paint(*painter, lamp,
-                   index.data(PlantTable::kLampStateRole).toInt(),
-                   index.data(PlantTable::kLiveRole).toBool());
-  const QRect textRect = r.adjusted(size + 5, 0, -2, 0);
+  const bool selected = option.state & QStyle::State_Selected;
+  // A thousand rows of twenty cells: backgrounds and texts are drawn here,
+  // the texts laid out once, rather than by the style cell by cell.
+  if (selected) {
+    painter->fillRect(r, option.palette.brush(QPalette::Highlight));
+  } else if (const QVariant bg = index.data(Qt::BackgroundRole); bg.isValid()) {
+    painter->fillRect(r, bg.value<QColor>());
+  }
+  const bool lampColumn = index.column() >= PlantTable::kFirstLamp &&
+                          index.column() < PlantTable::kLastChange;
+  QRect textRect = r.adjusted(3, 0, -3, 0);
+  if (lampColumn) {
+    const int size = InputLamp::kSize;
+    const QRectF lamp(r.left() + 2, r.top() + (r.height() - size) / 2, size,
+                      size);
+    InputLamp::Paint(*painter, lamp,
+                     index.data(PlantTable::kLampStateRole).toInt(),
+                     index.data(PlantTable::kLiveRole).toBool());
+    textRect = r.adjusted(size + 5, 0, -2, 0);
+  }
+  const QString name = index.data(Qt::DisplayRole).toString();
+  if (name.isEmpty() || textRect.width() <= 0) return;
+  // Plain text (a published name is never taken for markup), elided to the
+  // column.
+  const QString key = name + u'\x1f' + QString::number(textRect.width());
+  auto it = texts_.find(key);
+  if (it == texts_.end()) {
+    if (texts_.size() > 20'000) texts_.clear();  // names are bounded anyway
+    QStaticText text(
+        option.fontMetrics.elidedText(name, Qt::ElideRight, textRect.width()));
+    text.setTextFormat(Qt::PlainText);
+    text.prepare(QTransform(), option.font);
+    it = texts_.insert(key, text);
+  }
+  QColor pen = option.palette.color(selected ? QPalette::HighlightedText
+                                             : QPalette::Text);
+  if (!selected) {
+    if (const QVariant fg = index.data(Qt::ForegroundRole); fg.isValid()) {
+      pen = fg.value<QColor>();
+    }
+  }
   painter->save();
-  painter->setPen(option.palette.color(option.state & QStyle::State_Selected
-                                           ? QPalette::HighlightedText
-                                           : QPalette::Text));
-  // Plain text, elided: a published name is never taken for markup.
-  painter->drawText(
-      textRect, Qt::AlignVCenter | Qt::AlignLeft,
-      option.fontMetrics.elidedText(name, Qt::ElideRight, textRect.width()));
+  painter->setPen(pen);
+  painter->setFont(option.font);
+  const QSizeF extent = it->size();
+  painter->drawStaticText(
+      QPointF(textRect.left(),
+              textRect.top() + (textRect.height() - extent.height()) / 2),
+      *it);
   painter->restore();
 }
 

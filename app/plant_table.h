@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QSet>
 #include <QSortFilterProxyModel>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <vector>
 
@@ -77,6 +79,8 @@ class PlantTable : public QAbstractTableModel {
   QString StatusText(const plant::Station& s) const;
   QString LineText(const plant::Station& s) const;
   void RowChanged(int row);
+  QString LastChangeText(int station) const;
+  void CountInputStations();
 
   const plant::PlantModel& model_;
   i18n::Language language_ = i18n::lgLatvian;
@@ -84,6 +88,8 @@ class PlantTable : public QAbstractTableModel {
   std::vector<bool> alarmed_;
   QSet<QString> watched_;
   QSet<QString> watchedInputs_;
+  QSet<QString> watchedInputStations_;  // ids with a watched input
+  mutable std::vector<std::pair<std::int64_t, QString>> changeTexts_;
 };
 
 // The order and the filter.
@@ -103,8 +109,9 @@ class PlantOrder : public QSortFilterProxyModel {
   QString filter_;
 };
 
-// Draws a lamp column: the lamp with the look of the main window, then the
-// input's name as published, as plain text.
+// Draws the rows: a lamp column as the lamp with the look of the main
+// window and the input's name as published, the other columns as their
+// text; every text plain.
 class PlantLampDelegate : public QStyledItemDelegate {
   Q_OBJECT
 
@@ -114,4 +121,7 @@ class PlantLampDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
+
+ private:
+  mutable QHash<QString, QStaticText> texts_;
 };

@@ -8,15 +8,17 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <chrono>
 
 #include "app/desktop_notifications.h"
 #include "app/input_lamps.h"
+#include "app/plant_detail.h"
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
 #include "mqtt/mqtt_config.h"
-#include "mqtt/plant_subscriber.h"
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
 
@@ -112,14 +114,13 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   view_->verticalHeader()->hide();
   view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   view_->verticalHeader()->setDefaultSectionSize(InputLamp::kSize + 6);
-  auto* lamps = new PlantLampDelegate(view_);
+  view_->setItemDelegate(new PlantLampDelegate(view_));
   for (int c = PlantTable::kFirstLamp; c < PlantTable::kLastChange; ++c) {
-    view_->setItemDelegateForColumn(c, lamps);
-    view_->setColumnWidth(c, InputLamp::kSize + 58);
+    view_->setColumnWidth(c, InputLamp::kSize + 46);
   }
-  view_->setColumnWidth(PlantTable::kStation, 120);
-  view_->setColumnWidth(PlantTable::kStatus, 90);
-  view_->setColumnWidth(PlantTable::kLine, 110);
+  view_->setColumnWidth(PlantTable::kStation, 110);
+  view_->setColumnWidth(PlantTable::kStatus, 70);
+  view_->setColumnWidth(PlantTable::kLine, 140);
   view_->setColumnWidth(PlantTable::kLastChange, 150);
   view_->horizontalHeader()->setStretchLastSection(true);
 
@@ -145,6 +146,13 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
 
   connect(table_, &PlantTable::WatchChanged, this,
           &PlantWindow::StoreWatchLists);
+  // Choosing a row (a double click, Enter, or a single click where the
+  // desktop activates so) opens its detail; choosing it again keeps it.
+  const auto choose = [this](const QModelIndex& index) {
+    OpenDetail(order_->mapToSource(index).row());
+  };
+  connect(view_, &QAbstractItemView::activated, this, choose);
+  connect(view_, &QAbstractItemView::doubleClicked, this, choose);
   LoadWatchLists();
   SetLanguage(i18n::lgLatvian);
   language_ = i18n::lgLatvian;
@@ -165,6 +173,7 @@ void PlantWindow::SetLanguage(i18n::Language language) {
     ShowDropped();
   }
   if (subscriber_) BrokerStateChanged(subscriber_->State(), {});
+  if (detail_) detail_->SetLanguage(language);
 }
 
 bool PlantWindow::Start() {
@@ -238,28 +247,86 @@ void PlantWindow::BrokerStateChanged(plant::BrokerState state,
 }
 
 void PlantWindow::Take(const std::vector<plant::ReceivedMessage>& batch) {
+  if (next_ == pending_.size()) {
+    pending_.clear();
+    next_ = 0;
+  }
+  // Bounded as the subscriber's own queue: a flood that outruns the window
+  // is counted, not kept.
+  constexpr std::size_t kMostPending = 200'000;
+  const std::size_t room = kMostPending - std::min(kMostPending, Pending());
+  const std::size_t kept = std::min(room, batch.size());
+  pending_.insert(pending_.end(), batch.begin(), batch.begin() + kept);
+  overflowed_ += batch.size() - kept;
+  TakeSlice();
+}
+
+void PlantWindow::TakeSlice() {
+  // A quarter of a frame of work per turn; the rest waits for the next.
+  constexpr auto kBudget = std::chrono::milliseconds(4);
+  const auto start = std::chrono::steady_clock::now();
   const std::int64_t now = options_.now();
   std::vector<int> changed;
-  for (const plant::ReceivedMessage& m : batch) {
+  while (next_ < pending_.size()) {
+    const plant::ReceivedMessage& m = pending_[next_++];
     if (m.tooLarge) {
       model_.CountDropped(plant::Fault::kTooLarge, m.topic);
-      continue;
+    } else {
+      const plant::PlantModel::Result r = model_.Take(m.topic, m.payload, now);
+      if (r.outcome == plant::PlantModel::Outcome::kChanged) {
+        changed.push_back(r.station);
+        if (r.wentOffline || r.lostLine || r.inputsChanged) {
+          Alarm(r.station, r);
+        }
+      }
     }
-    const plant::PlantModel::Result r = model_.Take(m.topic, m.payload, now);
-    if (r.outcome != plant::PlantModel::Outcome::kChanged) continue;
-    changed.push_back(r.station);
-    if (r.wentOffline || r.lostLine || r.inputsChanged) Alarm(r.station, r);
+    if ((next_ & 63) == 0 && std::chrono::steady_clock::now() - start > kBudget)
+      break;
+  }
+  if (next_ == pending_.size()) {
+    pending_.clear();
+    next_ = 0;
+  } else if (!slicePosted_) {
+    slicePosted_ = true;
+    // A timer, not a posted call: input, painting and other timers get
+    // their turn between two slices.
+    QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
+      slicePosted_ = false;
+      TakeSlice();
+    });
   }
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   table_->Refresh(changed);
+  if (detail_ &&
+      std::binary_search(changed.begin(), changed.end(), detail_->Station())) {
+    detail_->Update();
+  }
   ShowDropped();
   ShowCount();
 }
 
+void PlantWindow::OpenDetail(int station) {
+  if (station < 0 ||
+      static_cast<std::size_t>(station) >= model_.Stations().size()) {
+    return;
+  }
+  if (detail_ && detail_->Station() != station) {
+    delete detail_;
+    detail_ = nullptr;
+  }
+  if (!detail_) {
+    detail_ = new PlantDetail(model_, station, *table_, options_.now, language_,
+                              this);
+  }
+  detail_->show();
+  detail_->raise();
+  detail_->activateWindow();
+}
+
 void PlantWindow::ShowDropped() {
-  const std::uint64_t n =
-      model_.Dropped() + (subscriber_ ? subscriber_->Overflowed() : 0);
+  const std::uint64_t n = model_.Dropped() + overflowed_ +
+                          (subscriber_ ? subscriber_->Overflowed() : 0);
   if (n == droppedShown_) return;
   droppedShown_ = n;
   const auto first = model_.FirstDropped();

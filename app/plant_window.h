@@ -13,18 +13,14 @@
 
 #include "app/plant_table.h"
 #include "mqtt/plant_model.h"
+#include "mqtt/plant_subscriber.h"
 
 class DesktopNotifications;
+class PlantDetail;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-
-namespace plant {
-class PlantSubscriber;
-struct ReceivedMessage;
-enum class BrokerState;
-}  // namespace plant
 
 struct PlantOptions {
   QString settingsFile;  // [mqtt]: the broker; [plant]: what is watched
@@ -47,14 +43,21 @@ class PlantWindow : public QWidget {
   void SetLanguage(i18n::Language language);
 
   // Messages as the subscriber hands them over (the tests and the
-  // benchmark also feed it directly).
+  // benchmark also feed it directly). A large batch (the retained states of
+  // a whole plant at the start) is taken in slices, each in its own turn of
+  // the event loop, so the window never stalls for long.
   void Take(const std::vector<plant::ReceivedMessage>& batch);
+  // Messages taken but not yet applied.
+  std::size_t Pending() const { return pending_.size() - next_; }
 
   const plant::PlantModel& Model() const { return model_; }
   PlantTable* Table() const { return table_; }
   PlantOrder* Order() const { return order_; }
   QTableView* View() const { return view_; }
   plant::PlantSubscriber* Subscriber() const { return subscriber_.get(); }
+  // Opens the detail of a station (an index of Model().Stations()).
+  void OpenDetail(int station);
+  PlantDetail* Detail() const { return detail_; }
   // Acknowledges the alarms of the rows selected.
   void AcknowledgeSelected();
 
@@ -62,6 +65,7 @@ class PlantWindow : public QWidget {
   void alarmRaised(const QString& summary);
 
  private:
+  void TakeSlice();
   void BrokerStateChanged(plant::BrokerState state, const QString& detail);
   void ShowDropped();
   void ShowCount();
@@ -84,4 +88,9 @@ class PlantWindow : public QWidget {
   std::unique_ptr<plant::PlantSubscriber> subscriber_;
   DesktopNotifications* notifications_;
   std::uint64_t droppedShown_ = 0;
+  std::vector<plant::ReceivedMessage> pending_;
+  std::size_t next_ = 0;  // the first of pending_ not applied yet
+  bool slicePosted_ = false;
+  std::uint64_t overflowed_ = 0;
+  PlantDetail* detail_ = nullptr;
 };

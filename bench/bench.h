@@ -17,9 +17,20 @@ struct Options {
   int statusReports = 200'000;
   int dumps = 2'000;
   double serialSeconds = 30;
-  int reconnects = 10;  // hang-ups and returns of the line
-  // The parts to run (decoder view save serial timeline reconnect); empty:
-  // all of them.
+  int mqttReports = 2'000;  // events timed to the subscriber
+  int mqttStations = 1'000;
+  double mqttSeconds = 20;  // of the many stations
+  bool onlyMqtt = false;
+  int reconnects = 10;        // hang-ups and returns of the line
+  int serviceStarts = 20;     // starts of relay-monitord timed to READY=1
+  int serviceSeconds = 30;    // seconds of one report a second
+  int plantStations = 1'000;  // stations publishing to the plant view
+  double plantSeconds = 30;   // of their reports
+  int plantDayStations = 20;  // stations of the simulated day
+  bool plantOnly = false;     // skips every other part
+  bool serviceOnly = false;   // the station service's part alone
+  // --only: exactly these parts (decoder view save serial timeline
+  // reconnect service mqtt plant); empty: as the flags above say.
   std::vector<std::string> only;
 };
 
@@ -78,5 +89,10 @@ void RunSave(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
+void RunService(const Options& options, Report& report);
+void RunMqtt(const Options& options, Report& report);
+void RunPlant(const Options& options, Report& report);
+// The stations' side of RunPlant, in a process of its own.
+int RunPlantPublisher(int port, int stations, double seconds);
 
 }  // namespace bench

@@ -29,11 +29,25 @@ void Usage() {
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
       "  --reconnects N       hang-ups and returns of the line (10)\n"
+      "  --service-starts N   starts of relay-monitord timed to READY (20)\n"
+      "  --service-seconds S  seconds of one report a second to the service "
+      "(30)\n"
+      "  --mqtt-reports N     events timed to the broker's subscriber (2000)\n"
+      "  --mqtt-stations N    stations publishing into one broker (1000)\n"
+      "  --mqtt-seconds S     seconds of those stations (20)\n"
+      "  --only-mqtt          only the broker's parts\n"
+      "  --plant-stations N   stations publishing into the plant view (1000)\n"
+      "  --plant-seconds S    seconds of their reports (30)\n"
+      "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
+      "  --plant-only         only the plant view's figures\n"
+      "  --service-only       only the station service's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
-      "                       3 s per serial mode, 3 reconnects\n"
+      "                       3 s per serial mode, 3 reconnects, 10 s of\n"
+      "                       plant reports\n"
       "  --only PART          only this part (decoder, view, save, serial,\n"
-      "                       timeline, reconnect); may be given again");
+      "                       timeline, reconnect, service, mqtt, plant);\n"
+      "                       may be given again");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -59,6 +73,28 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = value();
     } else if (arg == "--reconnects") {
       o.reconnects = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-starts") {
+      o.serviceStarts = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-seconds") {
+      o.serviceSeconds = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-only") {
+      o.serviceOnly = true;
+    } else if (arg == "--mqtt-reports") {
+      o.mqttReports = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-stations") {
+      o.mqttStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--mqtt-seconds") {
+      o.mqttSeconds = std::max(1.0, value());
+    } else if (arg == "--only-mqtt") {
+      o.onlyMqtt = true;
+    } else if (arg == "--plant-only") {
+      o.plantOnly = true;
+    } else if (arg == "--plant-stations") {
+      o.plantStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--plant-seconds") {
+      o.plantSeconds = value();
+    } else if (arg == "--plant-day-stations") {
+      o.plantDayStations = std::max(0, static_cast<int>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -66,6 +102,11 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = 500;
       o.serialSeconds = 3;
       o.reconnects = 3;
+      o.serviceStarts = 5;
+      o.serviceSeconds = 5;
+      o.mqttReports = 500;
+      o.mqttSeconds = 5;
+      o.plantSeconds = 10;
       baselineSet = true;
     } else if (arg == "--only") {
       if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
@@ -92,6 +133,11 @@ int UsableCores() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The plant benchmark's stations, started by the benchmark itself.
+  if (argc == 5 && std::strcmp(argv[1], "--plant-publisher") == 0) {
+    return bench::RunPlantPublisher(std::atoi(argv[2]), std::atoi(argv[3]),
+                                    std::atof(argv[4]));
+  }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Relay Monitor"));
@@ -116,15 +162,40 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  const std::pair<const char*, void (*)(const bench::Options&, bench::Report&)>
-      parts[] = {
-          {"decoder", bench::RunDecoder},   {"view", bench::RunView},
-          {"save", bench::RunSave},         {"serial", bench::RunSerial},
-          {"timeline", bench::RunTimeline}, {"reconnect", bench::RunReconnect}};
-  for (const auto& [name, run] : parts) {
-    const auto& only = options.only;
-    if (only.empty() || std::find(only.begin(), only.end(), name) != only.end())
-      run(options, report);
+  if (!options.only.empty()) {
+    const std::pair<const char*,
+                    void (*)(const bench::Options&, bench::Report&)>
+        parts[] = {{"decoder", bench::RunDecoder},
+                   {"view", bench::RunView},
+                   {"save", bench::RunSave},
+                   {"serial", bench::RunSerial},
+                   {"timeline", bench::RunTimeline},
+                   {"reconnect", bench::RunReconnect},
+                   {"service", bench::RunService},
+                   {"mqtt", bench::RunMqtt},
+                   {"plant", bench::RunPlant}};
+    for (const auto& [name, run] : parts) {
+      const auto& only = options.only;
+      if (std::find(only.begin(), only.end(), name) != only.end()) {
+        run(options, report);
+      }
+    }
+  } else if (options.serviceOnly) {
+    bench::RunService(options, report);
+  } else if (!options.plantOnly && !options.onlyMqtt) {
+    bench::RunDecoder(options, report);
+    bench::RunView(options, report);
+    bench::RunSave(options, report);
+    bench::RunSerial(options, report);
+    bench::RunTimeline(options, report);
+    bench::RunReconnect(options, report);
+    bench::RunService(options, report);
+  }
+  if (!options.plantOnly && !options.serviceOnly) {
+    bench::RunMqtt(options, report);
+  }
+  if (!options.onlyMqtt && !options.serviceOnly) {
+    bench::RunPlant(options, report);
   }
   report.Summary();
   return 0;

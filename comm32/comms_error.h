@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace comm32 {
 
@@ -27,15 +28,39 @@ inline bool MayComeLater(ErrorKind kind) {
          kind == ErrorKind::kOpenFailed;
 }
 
+// Why a port did not open, as the operator is told it; finer than the kind,
+// which decides what the run does.
+enum class OpenCause {
+  kUnknown,
+  kMissing,       // no such device
+  kInUse,         // another program has it open
+  kLocked,        // another program holds its exclusive lock
+  kAccessDenied,  // the user may not open it
+};
+
 }  // namespace comm32
 
 class ECommsError : public std::runtime_error {
  public:
   explicit ECommsError(const std::string& message,
-                       comm32::ErrorKind kind = comm32::ErrorKind::kOther)
-      : std::runtime_error(message), kind_(kind) {}
+                       comm32::ErrorKind kind = comm32::ErrorKind::kOther,
+                       std::string opened = {}, std::string systemReason = {},
+                       comm32::OpenCause cause = comm32::OpenCause::kUnknown)
+      : std::runtime_error(message),
+        kind_(kind),
+        opened_(std::move(opened)),
+        systemReason_(std::move(systemReason)),
+        cause_(cause) {}
   comm32::ErrorKind Kind() const { return kind_; }
+  comm32::OpenCause Cause() const { return cause_; }
+  // The port's name as given to the system, and the system's own words for
+  // the failure (English); empty where there is none.
+  const std::string& Opened() const { return opened_; }
+  const std::string& SystemReason() const { return systemReason_; }
 
  private:
   comm32::ErrorKind kind_;
+  std::string opened_;
+  std::string systemReason_;
+  comm32::OpenCause cause_;
 };

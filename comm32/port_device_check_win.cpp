@@ -6,4 +6,9 @@ std::optional<PortRefusal> CheckPortDevice(const std::string&) {
   return std::nullopt;
 }
 
+OpenCause PermissionRefusalCause(const std::string&) {
+  // ERROR_ACCESS_DENIED: Windows opens a COM port for one program at a time.
+  return OpenCause::kInUse;
+}
+
 }  // namespace comm32

@@ -5,6 +5,7 @@
 
 #include "comm32/hang_up.h"
 #include "comm32/kept_line_flags.h"
+#include "comm32/port_device_check.h"
 #include "comm32/port_lock.h"
 #include "comm32/trace_file.h"
 #include "i18n/format.h"
@@ -38,20 +39,30 @@ OpenFailure SerialReader::Open() {
   port_ = new QSerialPort(this);
   port_->setPortName(QString::fromStdString(settings_.systemName));
   if (!port_->open(QIODevice::ReadWrite)) {
-    Note("Open failed: " + port_->errorString().toStdString());
+    const std::string reason = port_->errorString().toStdString();
+    Note("Open failed: " + reason);
     const QSerialPort::SerialPortError why = port_->error();
     ClosePortObject();
+    const bool missing = why == QSerialPort::DeviceNotFoundError;
+    const bool refused = why == QSerialPort::PermissionError;
     return {std::string(i18n::PortOpenErrorText),
-            why == QSerialPort::DeviceNotFoundError ? ErrorKind::kPortMissing
-            : why == QSerialPort::PermissionError   ? ErrorKind::kPortBusy
-                                                    : ErrorKind::kOpenFailed};
+            missing   ? ErrorKind::kPortMissing
+            : refused ? ErrorKind::kPortBusy
+                      : ErrorKind::kOpenFailed,
+            reason,
+            missing   ? OpenCause::kMissing
+            : refused ? PermissionRefusalCause(settings_.systemName)
+                      : OpenCause::kUnknown};
   }
   // Qt's lock file goes by the name opened and root passes TIOCEXCL; the
   // lock on the device itself holds for every name of it and every user.
   if (!LockPortExclusively(port_->handle())) {
     Note("Open failed: the port is locked by another program");
     ClosePortObject();
-    return {std::string(i18n::PortOpenErrorText), ErrorKind::kPortBusy};
+    return {std::string(i18n::PortOpenErrorText),
+            ErrorKind::kPortBusy,
+            {},
+            OpenCause::kLocked};
   }
 
   const std::uint32_t baud = settings_.baudRate;
@@ -63,7 +74,8 @@ OpenFailure SerialReader::Open() {
     ClosePortObject();
     return {i18n::FormatText(i18n::PortRejectsSpeedFormat[settings_.language],
                              {settings_.commPort, SpeedText(baud)}),
-            ErrorKind::kSettingRefused};
+            ErrorKind::kSettingRefused,
+            {}};
   }
   const std::uint32_t bits = settings_.dataBits;
   const bool bitsOk =
@@ -77,12 +89,16 @@ OpenFailure SerialReader::Open() {
     return {
         i18n::FormatText(i18n::PortRejectsDataBitsFormat[settings_.language],
                          {settings_.commPort, value}),
-        ErrorKind::kSettingRefused};
+        ErrorKind::kSettingRefused,
+        {}};
   }
   if (!port_->setStopBits(QSerialPort::OneStop)) {
     Note("One stop bit refused: " + port_->errorString().toStdString());
     ClosePortObject();
-    return {std::string(i18n::PortOpenErrorText), ErrorKind::kSettingRefused};
+    return {std::string(i18n::PortOpenErrorText),
+            ErrorKind::kSettingRefused,
+            {},
+            OpenCause::kUnknown};
   }
 
   if (!RestoreKeptLineFlags(*port_, kept)) {

@@ -40,6 +40,8 @@ struct LineSettings {
 struct OpenFailure {
   std::string message;
   ErrorKind kind = ErrorKind::kOther;
+  std::string systemReason;
+  OpenCause cause = OpenCause::kUnknown;
 };
 
 class SerialReader : public QObject {

@@ -83,7 +83,8 @@ void TComm32::Open(comm32::TraceStart traceStart) {
 
   if (const auto refusal = comm32::CheckPortDevice(line.systemName)) {
     Note(refusal->note);
-    throw ECommsError(refusal->message, refusal->kind);
+    throw ECommsError(refusal->message, refusal->kind, line.systemName,
+                      refusal->systemReason, refusal->cause);
   }
 
   thread_ = std::make_unique<QThread>();
@@ -131,7 +132,10 @@ void TComm32::Open(comm32::TraceStart traceStart) {
   QMetaObject::invokeMethod(
       reader, [reader, &error] { error = reader->Open(); },
       Qt::BlockingQueuedConnection);
-  if (!error.message.empty()) throw ECommsError(error.message, error.kind);
+  if (!error.message.empty()) {
+    throw ECommsError(error.message, error.kind, line.systemName,
+                      error.systemReason, error.cause);
+  }
   undo.armed = false;
 }
 

@@ -242,6 +242,28 @@ inline constexpr PerLanguage<Text> SettingsUnreadableFormat = {
     "settings are used.",
 };
 // Some keys held values of the wrong kind; %s the file, %s the keys.
+// A file in the settings' place that this program did not write (binary
+// bytes, no group, a quote that never closes): its name, then the name it
+// is kept under.
+inline constexpr PerLanguage<Text> SettingsNotSettingsFormat = {
+    "%s nav iestatījumu fails; tas saglabāts kā %s, un izmantoti sākotnējie "
+    "iestatījumi.",
+    "%s не является файлом настроек; он сохранён как %s, взяты исходные "
+    "настройки.",
+    "%s is not a settings file; it is kept as %s, and the original settings "
+    "are used.",
+};
+// The same when it could not be put aside; %s is the reason. It is left as
+// it is and not written over.
+inline constexpr PerLanguage<Text> SettingsNotKeptFormat = {
+    "%s nav iestatījumu fails, un to nevarēja pārdēvēt (%s); tas paliek, kā "
+    "ir, iestatījumi netiek saglabāti, un izmantoti sākotnējie iestatījumi.",
+    "%s не является файлом настроек, и его не удалось переименовать (%s); он "
+    "остаётся как есть, настройки не запоминаются, взяты исходные настройки.",
+    "%s is not a settings file, and it could not be renamed (%s); it is left "
+    "as it is, the settings are not remembered, and the original settings are "
+    "used.",
+};
 inline constexpr PerLanguage<Text> SettingsBadKeysFormat = {
     "Daži saglabātie iestatījumi failā %s ir nederīgi (%s); to vietā "
     "izmantotas sākotnējās vērtības.",
@@ -318,6 +340,36 @@ inline constexpr PerLanguage<Text> JournalFailedFormat = {
     "хранятся только в памяти",
     "The backup copy cannot be written: %s. Until the next save, the lines are "
     "kept only in memory",
+};
+
+// --- Why a file of the program's own could not be written ------------------
+
+// The reasons a user knows for a journal or settings file that cannot be
+// written; shown inside the messages above.
+inline constexpr PerLanguage<Text> ReadOnlyReason = {
+    "datu nesējs ir tikai lasāms",
+    "носитель доступен только для чтения",
+    "the disk is read-only",
+};
+inline constexpr PerLanguage<Text> MissingFolderReason = {
+    "mape neeksistē",
+    "папка не существует",
+    "the folder does not exist",
+};
+inline constexpr PerLanguage<Text> AccessDeniedReason = {
+    "piekļuve liegta",
+    "доступ запрещён",
+    "access denied",
+};
+inline constexpr PerLanguage<Text> DiskFullReason = {
+    "disks ir pilns",
+    "диск заполнен",
+    "the disk is full",
+};
+inline constexpr PerLanguage<Text> TooManyOpenFilesReason = {
+    "atvērts pārāk daudz failu",
+    "открыто слишком много файлов",
+    "too many files are open",
 };
 
 }  // namespace i18n

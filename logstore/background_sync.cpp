@@ -29,7 +29,7 @@ void BackgroundSync::Stop() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::optional<std::string> BackgroundSync::TakeFailure() {
+std::optional<ioerror::EInOutError> BackgroundSync::TakeFailure() {
   std::lock_guard<std::mutex> lock(mutex_);
   return std::exchange(failure_, std::nullopt);
 }
@@ -43,12 +43,14 @@ void BackgroundSync::Run() {
     if (!requested_) return;
     requested_ = false;
     lock.unlock();
-    std::optional<std::string> failure;
+    std::optional<ioerror::EInOutError> failure;
     try {
       sync_();
       ++done_;
+    } catch (const ioerror::EInOutError& e) {
+      failure = e;
     } catch (const std::exception& e) {
-      failure = e.what();
+      failure = ioerror::EInOutError(e.what(), 0);
     }
     lock.lock();
     if (failure) {

@@ -12,6 +12,8 @@
 #include <string>
 #include <thread>
 
+#include "ioerror/io_error.h"
+
 namespace logstore {
 
 class BackgroundSync {
@@ -28,8 +30,8 @@ class BackgroundSync {
   // Waits for a sync under way and for one already asked for, then ends the
   // thread; later requests are dropped.
   void Stop();
-  // The reason of the last failure, once.
-  std::optional<std::string> TakeFailure();
+  // The last failure (code 0: not a system error), once.
+  std::optional<ioerror::EInOutError> TakeFailure();
   // Syncs completed so far.
   std::uint64_t Done() const { return done_.load(); }
 
@@ -42,7 +44,7 @@ class BackgroundSync {
   std::condition_variable wake_;
   bool requested_ = false;
   bool stopping_ = false;
-  std::optional<std::string> failure_;
+  std::optional<ioerror::EInOutError> failure_;
   std::atomic<std::uint64_t> done_{0};
   std::thread thread_;  // last: starts once everything above is there
 };

@@ -41,9 +41,8 @@ Journal::Journal(std::filesystem::path folder) : folder_(std::move(folder)) {
 Journal::~Journal() { Finish(); }
 
 void Journal::Open() {
+  CreateFolders(folder_);
   std::error_code error;
-  std::filesystem::create_directories(folder_, error);
-  // A folder that cannot be made shows as the failure to create the file.
   for (;;) {
     const std::string stem = UniqueStem();
     // Made and locked under a name recovery does not look at, then given its
@@ -76,7 +75,10 @@ void Journal::Fail(const std::exception& e) {
   unsynced_ = false;
   working_ = false;
   // A retry that fails again is not told again.
-  if (!failed_) failure_ = e.what();
+  if (!failed_) {
+    const auto* io = dynamic_cast<const ioerror::EInOutError*>(&e);
+    failure_ = io ? *io : ioerror::EInOutError(e.what(), 0);
+  }
   failed_ = true;
 }
 
@@ -90,8 +92,8 @@ void Journal::Try(Step&& step) {
 }
 
 void Journal::TakeBackgroundFailure() {
-  if (std::optional<std::string> reason = background_.TakeFailure()) {
-    if (working_) Fail(std::runtime_error(*reason));
+  if (std::optional<ioerror::EInOutError> failure = background_.TakeFailure()) {
+    if (working_) Fail(*failure);
   }
 }
 
@@ -198,9 +200,16 @@ void Journal::Finish() {
   }
 }
 
-std::optional<std::string> Journal::FailureToTell() {
+std::optional<ioerror::EInOutError> Journal::TakeFailure() {
   TakeBackgroundFailure();
   return std::exchange(failure_, std::nullopt);
+}
+
+std::optional<std::string> Journal::FailureToTell() {
+  if (std::optional<ioerror::EInOutError> failure = TakeFailure()) {
+    return failure->what();
+  }
+  return std::nullopt;
 }
 
 }  // namespace logstore

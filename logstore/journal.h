@@ -81,8 +81,10 @@ class Journal {
   void Finish();
 
   // The reason the journal stopped working, once per failure; empty
-  // otherwise.
+  // otherwise. TakeFailure() gives it with the system's error number (0
+  // when there is none).
   std::optional<std::string> FailureToTell();
+  std::optional<ioerror::EInOutError> TakeFailure();
 
  private:
   void Open();
@@ -102,7 +104,7 @@ class Journal {
   bool unsynced_ = false;
   bool finished_ = false;
   Clock::time_point lastSync_{};
-  std::optional<std::string> failure_;
+  std::optional<ioerror::EInOutError> failure_;
   std::function<void()> syncFailed_;
   // After file_: stopped before the file closes.
   BackgroundSync background_{[this] { file_.SyncData(); },

@@ -73,6 +73,10 @@ void ReplaceName(const std::filesystem::path& from,
 bool RemoveFile(const std::filesystem::path& path);
 // Creates one folder level; false when it was there. Throws EInOutError.
 bool CreateFolder(const std::filesystem::path& path);
+// Creates `path` and the folders above it that are missing; throws
+// EInOutError with the reason the first missing one could not be made (a
+// read-only disk, a denied access).
+void CreateFolders(const std::filesystem::path& path);
 // The running process's number, for names that must differ between
 // monitors.
 unsigned long ProcessId();

@@ -276,6 +276,7 @@ bool PlantModel::TakeEvent(Station& s, const QByteArray& payload,
       limits_.eventChars * static_cast<int>(limits_.eventsPerStation));
   for (const QStringView line : QStringView(text).split(u'\n')) {
     s.events.push_back({now, Clipped(line.toString(), limits_.eventChars)});
+    ++s.eventsKept;
   }
   while (s.events.size() > limits_.eventsPerStation) s.events.pop_front();
   return true;
@@ -293,6 +294,7 @@ void PlantModel::Remember(Station& s, std::int64_t now) {
     if (last.on == e.on && last.known == e.known && last.live == e.live) return;
   }
   s.history.push_back(e);
+  ++s.historyKept;
   while (s.history.size() > limits_.historyPerStation) s.history.pop_front();
 }
 

@@ -54,6 +54,10 @@ struct Station {
   std::int64_t lastChange = 0;  // seconds of the plant view's clock
   std::deque<HistoryEntry> history;
   std::deque<Event> events;
+  // How many of each were ever kept: a reader that has taken n of them
+  // finds the ones after at history[n - (historyKept - history.size())].
+  std::uint64_t historyKept = 0;
+  std::uint64_t eventsKept = 0;
 
   // Online with its line up: only then do its lamps show live states.
   bool Live() const {

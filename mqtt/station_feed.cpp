@@ -17,7 +17,7 @@ std::string Joined(const std::vector<std::string>& lines) {
 LogEvent StationFeed::Take(EventKind kind, i18n::Language language) {
   LogEvent e;
   e.kind = kind;
-  e.at = QDateTime::currentDateTime();
+  e.at = QDateTime::currentDateTimeUtc();
   e.language = language;
   e.text = Joined(pending_);
   pending_.clear();
@@ -71,7 +71,7 @@ void StationFeed::StatusReport(std::uint8_t kind, const States& states,
   std::vector<int> changed;
   for (int i = 0; i < i18n::kInputCount; ++i)
     if (states[i] != reported_[i]) changed.push_back(i);
-  const QDateTime at = QDateTime::currentDateTime();
+  const QDateTime at = QDateTime::currentDateTimeUtc();
   std::vector<std::string> lines;
   if (pending_.size() >= changed.size()) {
     // Lines before this report's (none, as a rule) go with its first event.
@@ -103,7 +103,7 @@ void StationFeed::StatusReport(std::uint8_t kind, const States& states,
 
 void StationFeed::DumpBegun() {
   dump_ = {};
-  dump_.at = QDateTime::currentDateTime();
+  dump_.at = QDateTime::currentDateTimeUtc();
 }
 
 void StationFeed::DumpComplete(i18n::Language language) {

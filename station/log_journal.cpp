@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "i18n/format.h"
+#include "ioerror/reason_text.h"
 #include "station/report.h"
 
 LogJournal::LogJournal(std::filesystem::path folder,
@@ -62,12 +63,15 @@ void LogJournal::SaveFailed() {
 }
 
 void LogJournal::TellFailure() {
-  const std::optional<std::string> reason = journal_.FailureToTell();
-  if (!reason) return;
-  // Shown from the event loop: never in the middle of a chunk or a save.
-  QTimer::singleShot(0, this, [this, why = *reason] {
+  std::optional<ioerror::EInOutError> failure = journal_.TakeFailure();
+  if (!failure) return;
+  // Shown from the event loop: never in the middle of a chunk or a save;
+  // in the language of that moment.
+  QTimer::singleShot(0, this, [this, why = *failure] {
     if (report_) {
-      report_(i18n::FormatText(i18n::JournalFailedFormat[language_()], {why}));
+      const i18n::Language language = language_();
+      report_(i18n::FormatText(i18n::JournalFailedFormat[language],
+                               {ioerror::ReasonText(why, language)}));
     }
   });
 }

@@ -1,11 +1,16 @@
 #include "station/station_settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QVariant>
+#include <filesystem>
 #include <vector>
 
 #include "i18n/format.h"
+#include "ioerror/io_error.h"
+#include "ioerror/reason_text.h"
+#include "logstore/journal_file.h"
 #include "station/qt_text.h"
 
 namespace {
@@ -136,12 +141,78 @@ StationSettings DesignerSettings() {
   return s;
 }
 
-QString UserSettingsFile() {
-  return QSettings(QSettings::IniFormat, QSettings::UserScope,
-                   QStringLiteral("relay-monitor"),
-                   QStringLiteral("relay-monitor"))
-      .fileName();
+bool IsPlainSettingsFile(const QString& file) {
+  const QFileInfo info(file);
+  return info.isFile() && info.size() <= kLargestFile;
 }
+
+bool LooksLikeSettings(const QByteArray& bytes) {
+  bool inGroup = false;
+  for (const QByteArray& raw : bytes.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    for (const char c : line) {
+      const auto u = static_cast<unsigned char>(c);
+      if ((u < 0x20 && c != '\t') || u == 0x7f) return false;  // binary
+    }
+    if (line.isEmpty() || line.startsWith(';') || line.startsWith('#')) {
+      continue;
+    }
+    if (line.startsWith('[')) {
+      if (!line.endsWith(']')) return false;
+      inGroup = true;
+      continue;
+    }
+    // Whatever comes before the first group is not how a settings file
+    // begins; inside one, the reader skips a line without "=".
+    if (!inGroup) return false;
+    const qsizetype equals = line.indexOf('=');
+    if (equals < 0) continue;
+    int quotes = 0;
+    for (qsizetype i = equals + 1; i < line.size(); ++i) {
+      if (line[i] == '\\') {
+        ++i;  // an escaped character, a quote too
+      } else if (line[i] == '"') {
+        ++quotes;
+      }
+    }
+    if (quotes % 2 != 0) return false;  // a quote that never closes
+  }
+  return true;
+}
+
+namespace {
+
+// Puts `file` aside as "<file>.kept" ("-2", "-3", ... when taken), never
+// replacing a file.
+void KeepAside(const QString& file, LoadedSettings& loaded) {
+  const std::filesystem::path from(file.toStdWString());
+  try {
+    for (int copy = 1;; ++copy) {
+      const QString name = file + QStringLiteral(".kept") +
+                           (copy > 1 ? QStringLiteral("-%1").arg(copy) : "");
+      if (logstore::TakeName(from,
+                             std::filesystem::path(name.toStdWString()))) {
+        loaded.keptAs = name;
+        return;
+      }
+    }
+  } catch (const ioerror::EInOutError& e) {
+    loaded.keepFailed = e.code();
+  }
+}
+
+// Copies `file` to "<file>.kept" ("-2", ...), never replacing a file.
+void KeepCopy(const QString& file, LoadedSettings& loaded) {
+  for (int copy = 1; copy < 1000; ++copy) {
+    const QString name = file + QStringLiteral(".kept") +
+                         (copy > 1 ? QStringLiteral("-%1").arg(copy) : "");
+    if (QFileInfo::exists(name) || QFileInfo(name).isSymLink()) continue;
+    if (QFile::copy(file, name)) loaded.keptAs = name;
+    return;
+  }
+}
+
+}  // namespace
 
 LoadedSettings LoadSettings(const QString& file) {
   LoadedSettings loaded;
@@ -150,13 +221,32 @@ LoadedSettings LoadSettings(const QString& file) {
   if (!info.exists() && !info.isSymLink()) return loaded;
   // Only a plain file is read: a FIFO would block the start, a device or a
   // folder is no settings file.
-  if (!info.isFile() || !info.isReadable() || info.size() > kLargestFile) {
+  if (!info.isFile() || !info.isReadable()) {
     loaded.unreadable = true;
     return loaded;
   }
+  if (info.size() > kLargestFile) {
+    loaded.unreadable = true;
+    KeepAside(file, loaded);
+    return loaded;
+  }
+  {
+    QFile raw(file);
+    if (!raw.open(QIODevice::ReadOnly)) {
+      loaded.unreadable = true;
+      return loaded;
+    }
+    if (!LooksLikeSettings(raw.read(kLargestFile))) {
+      loaded.notSettings = true;
+      raw.close();
+      KeepAside(file, loaded);
+      return loaded;
+    }
+  }
   QSettings settings(file, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) {
-    loaded.unreadable = true;
+    loaded.notSettings = true;
+    KeepAside(file, loaded);
     return loaded;
   }
   StationSettings& v = loaded.values;
@@ -174,12 +264,25 @@ LoadedSettings LoadSettings(const QString& file) {
         break;
     }
   }
+  // Its other groups stay in place for their readers ([mqtt], [plant]); a
+  // copy keeps the values the next store writes over.
+  if (!loaded.badKeys.isEmpty()) KeepCopy(file, loaded);
   return loaded;
 }
 
 bool StoreSettings(const QString& file, const StationSettings& v) {
   const QFileInfo info(file);
   if (info.exists() && !info.isFile()) return false;  // never read a FIFO
+  if (info.exists()) {
+    // A file that is not ours, which could not be put aside, stays as it
+    // is.
+    if (info.size() > kLargestFile) return false;
+    QFile raw(file);
+    if (raw.open(QIODevice::ReadOnly) &&
+        !LooksLikeSettings(raw.read(kLargestFile))) {
+      return false;
+    }
+  }
   QSettings settings(file, QSettings::IniFormat);
   // The window's own groups are written anew (keys of the wrong kind go
   // too); the groups of other readers of the file ([mqtt], [plant]) stay.
@@ -209,6 +312,15 @@ bool StoreSettings(const QString& file, const StationSettings& v) {
 std::string SettingsProblemText(i18n::Language language, const QString& file,
                                 const LoadedSettings& loaded) {
   const std::string name = file.toStdString();
+  if (loaded.notSettings) {
+    if (!loaded.keptAs.isEmpty()) {
+      return i18n::FormatText(i18n::SettingsNotSettingsFormat[language],
+                              {name, loaded.keptAs.toStdString()});
+    }
+    return i18n::FormatText(
+        i18n::SettingsNotKeptFormat[language],
+        {name, ioerror::ReasonText(loaded.keepFailed, language)});
+  }
   if (loaded.unreadable) {
     return i18n::FormatText(i18n::SettingsUnreadableFormat[language], {name});
   }

@@ -32,18 +32,35 @@ QStringList StationSettingsKeys();
 StationSettings DesignerSettings();
 
 // The user's settings file: relay-monitor/relay-monitor.ini in the user's
-// configuration folder ($XDG_CONFIG_HOME, or ~/.config, on Linux).
+// configuration folder ($XDG_CONFIG_HOME, or ~/.config, on Linux; the
+// roaming application data on Windows). Found without opening it.
 QString UserSettingsFile();
+// Whether `file` may be opened by Qt's settings reader: a plain file of at
+// most 1 MiB, never a FIFO (whose open would block), a device or a folder.
+bool IsPlainSettingsFile(const QString& file);
 
 struct LoadedSettings {
   StationSettings values;
-  bool unreadable = false;  // the file is there but could not be read
-  QStringList badKeys;      // keys whose values were of the wrong kind
+  bool unreadable = false;   // the file is there but could not be read
+  bool notSettings = false;  // binary, without a group, broken quoting
+  QStringList badKeys;       // keys whose values were of the wrong kind
+  // A plain file that was not used whole is put aside (a settings file
+  // with values of the wrong kind: copied) under this name before a fresh
+  // one can be written over it; empty when it could not be.
+  QString keptAs;
+  int keepFailed = 0;  // the system's error that kept it in place, if one
 };
 
-// A missing file gives the designer's values and no complaint.
+// Whether `bytes` can be what this program wrote: no binary bytes, every
+// key under a [group], quotes that close.
+bool LooksLikeSettings(const QByteArray& bytes);
+
+// A missing file gives the designer's values and no complaint. The file is
+// looked at before Qt's reader opens it: what is not a plain file of at
+// most 1 MiB (a FIFO, a device, a folder) is never opened.
 LoadedSettings LoadSettings(const QString& file);
-// False when the file could not be written.
+// False when the file could not be written. Never writes over a file that
+// is not a plain settings file.
 bool StoreSettings(const QString& file, const StationSettings& settings);
 
 // The one message for the operator about what could not be read, in

@@ -189,8 +189,9 @@ TEST_F(JournalWindowTest, ReadOnlyStateFolderLetsTheRunGoOnAndSaysSoOnce) {
   QCoreApplication::processEvents();
   EXPECT_EQ(errors_,
             std::vector<std::string>{
-                i18n::FormatText(i18n::JournalFailedFormat[i18n::lgRussian],
-                                 {"File access denied"}) +
+                i18n::FormatText(
+                    i18n::JournalFailedFormat[i18n::lgRussian],
+                    {std::string(i18n::ReadOnlyReason[i18n::lgRussian])}) +
                 "."});
   EXPECT_EQ(Files(logs_).size(), 1u);  // the run and its saves go on
   EXPECT_GT(form_->Memo1->LineCount(), 0);

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QTableView>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 
 #include "app/input_lamps.h"
+#include "app/plant_detail.h"
 #include "app/timeline_palette.h"
 #include "mqtt/plant_subscriber.h"
 #include "tests/support/mosquitto_broker.h"
@@ -30,7 +33,7 @@ constexpr int kWaitMs = 10000;
 constexpr std::int64_t kNow = 1'700'000'000;
 
 // What a lamp's pixels show.
-enum class Look { kOn, kOff, kNoReport, kNotLive };
+enum class Look { kOn, kOff, kNoReport, kNotLive, kNoLine };
 
 bool Near(QColor a, QColor b) {
   return std::abs(a.red() - b.red()) < 40 &&
@@ -52,7 +55,7 @@ class PlantWindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    ASSERT_TRUE(broker_.running());
+    ASSERT_TRUE(broker_.running()) << broker_.output();
     settingsFile_ =
         QString::fromStdString((folder_.path() / "relay-monitor.ini").string());
     QSettings s(settingsFile_, QSettings::IniFormat);
@@ -128,7 +131,7 @@ class PlantWindowTest : public ::testing::Test {
     const QRect lamp(cell.left() + 2,
                      cell.top() + (cell.height() - InputLamp::kSize) / 2,
                      InputLamp::kSize, InputLamp::kSize);
-    int on = 0, off = 0, grey = 0;
+    int on = 0, off = 0, grey = 0, lost = 0;
     for (int y = lamp.top(); y <= lamp.bottom(); ++y) {
       for (int x = lamp.left(); x <= lamp.right(); ++x) {
         const QColor c = image.pixelColor(x * image.devicePixelRatio(),
@@ -136,10 +139,12 @@ class PlantWindowTest : public ::testing::Test {
         if (Near(c, timeline_palette::kOn)) ++on;
         if (Near(c, timeline_palette::kOff)) ++off;
         if (Near(c, timeline_palette::kNeutral)) ++grey;
+        if (Near(c, timeline_palette::kLost)) ++lost;
       }
     }
     const QColor middle = image.pixelColor(lamp.center());
     if (on > 20) return Look::kOn;
+    if (lost > 20) return Look::kNoLine;
     if (off > 20 && !Near(middle, timeline_palette::kOff)) return Look::kOff;
     // A dash fills one line; a grey disc or ring far more.
     if (grey > 30) return Look::kNotLive;
@@ -170,10 +175,14 @@ TEST_F(PlantWindowTest, RowsShowEachStationSortedWithItsLamps) {
     Look look;
   };
   const LampCase lamps[] = {
-      {"st-ok", 1, 1, Look::kOn},          {"st-ok", 2, 0, Look::kOff},
-      {"st-ok", 3, 1, Look::kOn},          {"a-ok", 16, 1, Look::kOn},
-      {"st-off", 1, 1, Look::kNotLive},    {"st-off", 3, 0, Look::kNotLive},
-      {"st-lost", 2, 1, Look::kNotLive},   {"st-idle", 1, 0, Look::kNotLive},
+      {"st-ok", 1, 1, Look::kOn},
+      {"st-ok", 2, 0, Look::kOff},
+      {"st-ok", 3, 1, Look::kOn},
+      {"a-ok", 16, 1, Look::kOn},
+      {"st-off", 1, 1, Look::kNotLive},
+      {"st-off", 3, 0, Look::kNotLive},
+      {"st-lost", 2, InputLamp::kNoLine, Look::kNoLine},
+      {"st-idle", 1, 0, Look::kNotLive},
       {"st-idle", 2, -1, Look::kNoReport},
   };
   auto w = OpenWindow();
@@ -252,7 +261,10 @@ TEST_F(PlantWindowTest, AKilledStationAndALostLineShowAtOnce) {
   ASSERT_TRUE(WaitFor([&] {
     return Cell(*w, "st-b", PlantTable::kLine).toString() == "lost: cable";
   }));
-  EXPECT_EQ(LookOf(*w, "st-b", 1), Look::kNotLive);
+  EXPECT_EQ(LookOf(*w, "st-b", 1), Look::kNoLine);
+  EXPECT_EQ(
+      Cell(*w, "st-b", PlantTable::kFirstLamp, Qt::ToolTipRole).toString(),
+      "st-b-in1: line lost");
 }
 
 TEST_F(PlantWindowTest, TheFilterNarrowsByStationAndInputName) {
@@ -380,6 +392,70 @@ TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
       Qt::LeftButton);
   EXPECT_FALSE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
   EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
+}
+
+TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
+  PublishStation("st-d", "online", "ok", 0b10, 0b11);
+  PublishStation("st-e", "online", "ok", 0, 0b1);
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return ShownIds(*w).size() == 2 &&
+           Cell(*w, "st-d", PlantTable::kFirstLamp + 1,
+                PlantTable::kLampStateRole)
+                   .toInt() == 1;
+  }));
+  ASSERT_TRUE(Pub("plant/st-d/event",
+                  R"({"kind":"change","text":"NDP2  Connect.  12:00:00"})",
+                  false));
+  ASSERT_TRUE(WaitFor([&] {
+    return !w->Model().Stations()[*w->Model().Find("st-d")].events.empty();
+  }));
+
+  // The supervisor clicks the row and presses Enter.
+  QTableView* v = w->View();
+  const QRect row =
+      v->visualRect(v->model()->index(RowOf(*w, "st-d"), PlantTable::kStation));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, row.center());
+  QTest::keyClick(v, Qt::Key_Return);
+  PlantDetail* d = w->Detail();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(d->windowTitle(), "st-d: states and events");
+  // The retained states seen before it opened are its timeline.
+  ASSERT_TRUE(d->Timeline().CurrentStates());
+  EXPECT_EQ(*d->Timeline().CurrentStates(), 0b10);
+  EXPECT_TRUE(d->Timeline().RunOpen());
+  EXPECT_EQ(d->Events()->toPlainText(), "NDP2  Connect.  12:00:00");
+  EXPECT_EQ(d->WatchBox(2)->text(), "st-d-in2");
+
+  // What comes later follows; a markup-looking text stays text.
+  ASSERT_TRUE(Pub("plant/st-d/input/1", R"({"state":1,"name":"st-d-in1"})"));
+  ASSERT_TRUE(Pub("plant/st-d/event",
+                  R"({"text":"<b>x</b>  Connect.\nsecond line"})", false));
+  ASSERT_TRUE(WaitFor([&] {
+    return d->Events()->document()->blockCount() == 3 &&
+           d->Timeline().CurrentStates() == 0b11;
+  }));
+  EXPECT_EQ(d->Events()->toPlainText(),
+            "NDP2  Connect.  12:00:00\n<b>x</b>  Connect.\nsecond line");
+  ASSERT_TRUE(Pub("plant/st-d/line", "lost: cable"));
+  ASSERT_TRUE(WaitFor([&] { return !d->Timeline().RunOpen(); }));
+
+  // Inputs to watch are ticked here and remembered.
+  d->WatchBox(1)->click();
+  EXPECT_TRUE(w->Table()->WatchedInput(*w->Model().Find("st-d"), 1));
+  EXPECT_EQ(QSettings(settingsFile_, QSettings::IniFormat)
+                .value("plant/watchedInputs")
+                .toStringList(),
+            QStringList{"st-d/1"});
+
+  // A double click on another row replaces the detail.
+  const QRect other =
+      v->visualRect(v->model()->index(RowOf(*w, "st-e"), PlantTable::kStation));
+  QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, other.center());
+  QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, other.center());
+  ASSERT_NE(w->Detail(), nullptr);
+  EXPECT_EQ(w->Detail()->windowTitle(), "st-e: states and events");
 }
 
 }  // namespace

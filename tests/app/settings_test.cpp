@@ -18,7 +18,9 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
+#include "i18n/format.h"
 #include "station/station_settings.h"
+#include "tests/support/files.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
 
@@ -296,8 +298,93 @@ TEST_F(Settings, KeysOfTheWrongKindKeepTheDesignersValuesTheOthersAreRead) {
   EXPECT_EQ(next->Edit9->text(), QStringLiteral("ttyUSB3"));
 }
 
+// Files this program did not write: one message naming the file and the
+// name it is kept under; the fresh file written at closing replaces
+// nothing.
+struct JunkCase {
+  const char* name;
+  std::string bytes;
+};
+
+std::string RandomBytes(std::size_t n) {
+  std::string bytes(n, '\0');
+  unsigned state = 12345;
+  for (char& c : bytes) {
+    state = state * 1103515245u + 12345u;
+    c = static_cast<char>(state >> 16);
+  }
+  return bytes;
+}
+
+const JunkCase kJunk[] = {
+    {"RandomBytes", RandomBytes(4096)},
+    {"NoGroup", "no sections at all"},
+    {"KeysBeforeAnyGroup", "field=ttyUSB0\n[port]\nspeed=9600\n"},
+    {"AQuoteThatNeverCloses",
+     "[relays]\ninput1=\"Pump\ninput2=Fan\n[port]\nfield=ttyUSB0\n"},
+    {"AControlCharacter", "[relays]\ninput1=Pu\x01mp\n"},
+};
+
+class JunkFile : public Settings,
+                 public ::testing::WithParamInterface<JunkCase> {};
+
+TEST_P(JunkFile, IsKeptAsideWithOneMessageAndNeverWrittenOver) {
+  WriteFile(GetParam().bytes);
+  auto form = Open();
+  EXPECT_TRUE(form->CurrentSettings() == DesignerSettings());
+  const fs::path kept = File().string() + ".kept";
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0],
+            i18n::FormatText(i18n::SettingsNotSettingsFormat[i18n::lgLatvian],
+                             {File().string(), kept.string()}));
+  EXPECT_EQ(ReadFile(kept), GetParam().bytes);
+  form->Edit10->setText("4800");
+  EXPECT_TRUE(form->close());
+  form.reset();
+  EXPECT_EQ(ReadFile(kept), GetParam().bytes);
+  // The fresh file is read at the next start, without a word.
+  messages_.clear();
+  auto next = Open();
+  EXPECT_TRUE(messages_.empty()) << messages_.front();
+  EXPECT_EQ(next->Edit10->text(), QStringLiteral("4800"));
+}
+
+INSTANTIATE_TEST_SUITE_P(All, JunkFile, ::testing::ValuesIn(kJunk),
+                         [](const auto& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_F(Settings, AKeptFileIsNeverReplacedByTheNextOne) {
+  WriteFile("first junk");
+  Open()->close();
+  WriteFile("second junk");
+  auto form = Open();
+  EXPECT_EQ(ReadFile(File().string() + ".kept"), "first junk");
+  EXPECT_EQ(ReadFile(File().string() + ".kept-2"), "second junk");
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_NE(messages_[1].find(File().string() + ".kept-2"), std::string::npos);
+}
+
+// The file stays for its other readers; a copy keeps the values the next
+// store writes over.
+TEST_F(Settings, KeysOfTheWrongKindKeepACopyBeforeTheFileIsWrittenAgain) {
+  const std::string bytes =
+      "[port]\nfield=ttyUSB3\nspeed=9600, 19200\n[other]\nkey=kept\n";
+  WriteFile(bytes);
+  auto form = Open();
+  EXPECT_EQ(form->Edit9->text(), QStringLiteral("ttyUSB3"));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(ReadFile(File().string() + ".kept"), bytes);
+  EXPECT_TRUE(form->close());
+  EXPECT_EQ(ReadFile(File().string() + ".kept"), bytes);
+  const std::string written = ReadFile(File());
+  EXPECT_TRUE(LooksLikeSettings(QByteArray::fromStdString(written)));
+  EXPECT_NE(written.find("key=kept"), std::string::npos) << written;
+  EXPECT_EQ(written.find("9600, 19200"), std::string::npos) << written;
+}
+
 TEST_F(Settings, AnEmptyOrForeignFileGivesTheDesignersValuesSilently) {
-  for (const char* text : {"", "[other]\nkey=value\n", "no sections at all"}) {
+  for (const char* text : {"", "[other]\nkey=value\n"}) {
     SCOPED_TRACE(text);
     WriteFile(text);
     auto form = Open();

@@ -31,6 +31,28 @@ TEST_F(JournalTest, ReadOnlyStateFolderStopsTheJournalAndSaysSoOnce) {
   EXPECT_TRUE(FileNames(state_).empty());
 }
 
+// The state folder cannot be made: the reason is the one that stopped it,
+// not the missing folder that follows from it.
+TEST_F(JournalTest, AStateFolderThatCannotBeMadeSaysWhy) {
+  SmallFilesystem disk;
+  fs::create_directories(temp_.path() / "state");
+  if (std::string why = disk.Mount(temp_.path() / "state", 1 << 20, true);
+      !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  Journal readOnly(state_);
+  EXPECT_FALSE(readOnly.Working());
+  const auto failure = readOnly.TakeFailure();
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->code(), EROFS);
+
+  WriteFile(temp_.path() / "blocked", "a file where a folder should be");
+  Journal blocked(temp_.path() / "blocked" / "relay-monitor");
+  const auto missing = blocked.TakeFailure();
+  ASSERT_TRUE(missing);
+  EXPECT_EQ(missing->code(), ENOTDIR);
+}
+
 TEST_F(JournalTest, FullDiskStopsTheJournalUntilASaveEmptiesIt) {
   SmallFilesystem disk;
   fs::create_directories(state_.parent_path());

@@ -261,6 +261,8 @@ TEST(PlantModelTest, HistoryKeepsEachChangeOfWhatTheStationShows) {
   model.Take(Topic("st", "input/2"), R"({"state":0})", kNow + 4);
   const auto& h = model.Stations()[0].history;
   ASSERT_EQ(h.size(), 3u);  // the oldest went
+  // ... and is still counted, so a reader knows what it missed.
+  EXPECT_EQ(model.Stations()[0].historyKept, 4u);
   EXPECT_EQ(h[0].at, kNow + 1);
   EXPECT_TRUE(h[0].live);
   EXPECT_EQ(h[1].at, kNow + 2);

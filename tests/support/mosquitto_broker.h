@@ -1,9 +1,10 @@
 // A Mosquitto broker of the test's own, on a free port of the loopback
 // address, its configuration and output in the test's temporary folder. It
 // is ready once it says it is running: no test waits a fixed time for it.
+// Tests check running() (with output() for the reason); the benchmark uses
+// it too, so it needs no test framework.
 #pragma once
 
-#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -33,7 +34,6 @@ class MosquittoBroker {
       port_ = FreePort();
       if (port_ > 0) Start();
     }
-    if (!running_) ADD_FAILURE() << "mosquitto did not start: " << output_;
   }
   MosquittoBroker(const MosquittoBroker&) = delete;
   MosquittoBroker& operator=(const MosquittoBroker&) = delete;
@@ -57,7 +57,6 @@ class MosquittoBroker {
   void Restart() {
     Stop();
     Start();
-    if (!running_) ADD_FAILURE() << "mosquitto did not restart: " << output_;
   }
 
   // What it logged, for a failing test's message.

@@ -87,6 +87,12 @@ class MosquittoSub {
     }
     return true;
   }
+  // What has come so far, without waiting: for a test that runs its own
+  // event loop meanwhile.
+  void Poll() {
+    process_.waitForReadyRead(0);
+    Read();
+  }
   // Until `count` messages have come on `topic`.
   bool WaitForCount(const QByteArray& topic, std::size_t count,
                     int ms = 20000) {

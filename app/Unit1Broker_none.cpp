@@ -1,0 +1,7 @@
+// Built without libmosquitto: the station publishes nothing, and the
+// [mqtt] group of the settings file stays as it is.
+#include "app/Unit1.h"
+
+void TForm1::StartPublishing() {}
+void TForm1::StopPublishing() {}
+void TForm1::ShowBrokerStatus() {}

@@ -1,0 +1,13 @@
+#include "bench/bench.h"
+
+namespace bench {
+
+// A build without libmosquitto has no plant view to measure.
+void RunPlant(const Options&, Report& report) {
+  report.Section("Plant view");
+  report.Note("not built: no libmosquitto");
+}
+
+int RunPlantPublisher(int, int, double) { return 1; }
+
+}  // namespace bench

@@ -1,0 +1,86 @@
+#include "publish/station_link.h"
+
+#include "station/station.h"
+
+namespace {
+
+mqtt::Names NamesOf(const station::Station& s) {
+  mqtt::Names names;
+  for (int i = 0; i < i18n::kInputCount; ++i)
+    names[i] = s.Settings().relayNames[i].toStdString();
+  return names;
+}
+
+mqtt::States StatesOf(const decoder::InputStates& states) {
+  mqtt::States out{};
+  for (int i = 0; i < i18n::kInputCount; ++i) out[i] = states[i];
+  return out;
+}
+
+}  // namespace
+
+StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
+                         QObject* parent)
+    : QObject(parent), station_(station), feed_(sink) {
+  using station::RunState;
+  using station::Station;
+  seen_ = station_.Log().Count();
+  // Every signal first takes the lines written before it: they belong to
+  // the event it tells.
+  connect(&station_, &Station::linesAppended, this, [this] { TakeLines(); });
+  connect(&station_, &Station::viewsCleared, this, [this] { seen_ = 0; });
+  connect(&station_, &Station::runStateChanged, this,
+          [this](RunState from, RunState to) {
+            TakeLines();
+            const auto going = [](RunState s) {
+              return s == RunState::kRunning || s == RunState::kWaiting;
+            };
+            if (!going(from) && to == RunState::kRunning)
+              feed_.RunStarted(Language());
+            else if (!going(from) && to == RunState::kWaiting)
+              feed_.WaitingForLine({}, Language());
+            else if (going(from) && !going(to))
+              feed_.RunStopped(Language());
+          });
+  connect(&station_, &Station::statusReported, this,
+          [this](std::uint8_t kind, const decoder::InputStates& states) {
+            TakeLines();
+            feed_.StatusReport(kind, StatesOf(states), NamesOf(station_),
+                               Language());
+          });
+  connect(&station_, &Station::dumpBegun, this, [this] {
+    TakeLines();
+    feed_.DumpBegun();
+  });
+  connect(&station_, &Station::dumpCell, this,
+          [this](const decoder::DumpCellBytes& c,
+                 const decoder::InputStates& states) {
+            feed_.DumpCellWritten({c.year, c.month, c.day, c.hour, c.minute,
+                                   c.second, StatesOf(states)});
+          });
+  connect(&station_, &Station::dumpComplete, this, [this] {
+    TakeLines();
+    feed_.DumpComplete(Language());
+  });
+  connect(&station_, &Station::lineLost, this, [this](const QString& reason) {
+    TakeLines();
+    feed_.LineLost(reason.toStdString(), Language());
+  });
+  connect(&station_, &Station::lineBack, this, [this] {
+    TakeLines();
+    feed_.LineBack(Language());
+  });
+  connect(&station_, &Station::saved, this,
+          [this](station::SaveReason, const QString& file) {
+            TakeLines();
+            feed_.Saved(file.toStdString(), Language());
+          });
+}
+
+i18n::Language StationLink::Language() const { return station_.Language(); }
+
+void StationLink::TakeLines() {
+  const logstore::LogLines& log = station_.Log();
+  if (log.Count() < seen_) seen_ = 0;  // emptied by a save
+  for (; seen_ < log.Count(); ++seen_) feed_.Line(log.Line(seen_));
+}

@@ -1,0 +1,148 @@
+// The window and the plant's broker: the [mqtt] group of its settings file
+// turns publishing on, is kept as found when the window writes its
+// settings, and the broker's state shows under the log in the window's
+// language.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "app/Unit1.h"
+#include "i18n/format.h"
+#include "i18n/mqtt_texts.h"
+#include "tests/mqtt/publisher_fixture.h"
+#include "tests/support/pty_pair.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class BrokerWindow : public ::testing::Test {
+ protected:
+  QString File() const {
+    return QString::fromStdString((temp_.path() / "settings.ini").string());
+  }
+  void WriteFile(const std::string& text) {
+    std::ofstream(File().toStdString(), std::ios::binary) << text;
+  }
+  std::unique_ptr<TForm1> Open() {
+    WindowOptions options;
+    options.showError = [this](const QString& m) {
+      messages_.push_back(m.toStdString());
+    };
+    options.logDirectory = temp_.path() / "logs";
+    options.settingsFile = File();
+    auto form = std::make_unique<TForm1>(options);
+    form->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    return form;
+  }
+  // Runs the window's events and reads the subscriber until `done`.
+  static bool Until(MosquittoSub* sub, const std::function<bool()>& done) {
+    const QDeadlineTimer deadline(20000);
+    while (!done()) {
+      if (deadline.hasExpired()) return false;
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+      if (sub != nullptr) sub->Poll();
+    }
+    return true;
+  }
+  static QString Shown(TForm1& form) {
+    auto* label = form.findChild<QLabel*>(QStringLiteral("LabelMqtt"));
+    return label != nullptr && label->isVisible() ? label->text() : QString();
+  }
+
+  TempFolder temp_;
+  std::vector<std::string> messages_;
+};
+
+TEST_F(BrokerWindow, TheMqttGroupIsKeptAsFoundWhenTheWindowWritesItsSettings) {
+  const std::string group =
+      "[mqtt]\nenabled=false\nhost=broker.plant\nport=8883\n"
+      "caFile=/etc/plant/ca.pem\nuser=line7\npasswordFile=/etc/plant/pw\n"
+      "homeAssistant=true\nunknownKey=kept too\n";
+  WriteFile("[port]\nfield=7\n" + group);
+  {
+    auto form = Open();
+    EXPECT_TRUE(Shown(*form).isEmpty());  // publishing is off
+    EXPECT_TRUE(form->close());           // writes the settings
+  }
+  QSettings settings(File(), QSettings::IniFormat);
+  settings.beginGroup(QStringLiteral("mqtt"));
+  EXPECT_EQ(settings.value("host").toString(), u"broker.plant");
+  EXPECT_EQ(settings.value("port").toString(), u"8883");
+  EXPECT_EQ(settings.value("caFile").toString(), u"/etc/plant/ca.pem");
+  EXPECT_EQ(settings.value("user").toString(), u"line7");
+  EXPECT_EQ(settings.value("passwordFile").toString(), u"/etc/plant/pw");
+  EXPECT_EQ(settings.value("homeAssistant").toString(), u"true");
+  EXPECT_EQ(settings.value("unknownKey").toString(), u"kept too");
+  EXPECT_EQ(settings.value("enabled").toString(), u"false");
+  settings.endGroup();
+  EXPECT_EQ(settings.value("port/field").toString(), u"7");
+}
+
+TEST_F(BrokerWindow, AnEnabledWindowPublishesAndShowsTheBrokerInItsLanguage) {
+  MosquittoBroker broker(temp_.path());
+  MosquittoSub sub(broker.port(), "relay-monitor/w1/#");
+  WriteFile("[mqtt]\nenabled=true\nhost=127.0.0.1\nport=" +
+            std::to_string(broker.port()) + "\nstation=w1\n");
+  auto form = Open();
+  const QString name = QStringLiteral("127.0.0.1:") + broker.portText();
+  // Latvian first, as the window starts; then each language as selected.
+  const std::pair<QRadioButton*, i18n::Language> languages[] = {
+      {nullptr, i18n::lgLatvian},
+      {form->RadioButton2, i18n::lgRussian},
+      {form->RadioButton3, i18n::lgEnglish}};
+  for (auto [button, language] : languages) {
+    SCOPED_TRACE(language);
+    if (button != nullptr) button->click();
+    const QString expected = QString::fromStdString(i18n::FormatText(
+        i18n::MqttStateConnectedFormat[language], {name.toStdString()}));
+    ASSERT_TRUE(Until(nullptr, [&] { return Shown(*form) == expected; }))
+        << Shown(*form).toStdString();
+  }
+
+  PtyPair pty;
+  form->Edit9->setText(QString::fromStdString(pty.SlavePath()));
+  form->Button1->click();  // Start COM
+  pty.Write({'1', 0xFE, 0xFF});
+  ASSERT_TRUE(Until(&sub, [&] {
+    for (const auto& m : sub.On("relay-monitor/w1/event"))
+      if (Json(m.payload)[u"kind"].toString() == u"change") return true;
+    return false;
+  }));
+  ASSERT_TRUE(
+      Until(&sub, [&] { return !sub.On("relay-monitor/w1/input/1").empty(); }));
+  EXPECT_EQ(
+      Json(sub.On("relay-monitor/w1/input/1").back().payload)[u"state"].toInt(),
+      1);
+  // Closing says "offline".
+  EXPECT_TRUE(form->close());
+  form.reset();
+  ASSERT_TRUE(sub.WaitFor([&] {
+    const auto s = sub.On("relay-monitor/w1/status");
+    return !s.empty() && s.back().payload == "offline";
+  }));
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BrokerWindow, SettingsThatCannotWorkAreShownAndNothingIsTried) {
+  WriteFile("[mqtt]\nenabled=true\nstation=line+7\n");
+  auto form = Open();
+  form->RadioButton3->click();
+  EXPECT_TRUE(Shown(*form).startsWith(u"MQTT: the settings are not valid:"))
+      << Shown(*form).toStdString();
+  EXPECT_TRUE(Shown(*form).contains(u"station (\"line+7\")"));
+  form->RadioButton2->click();
+  EXPECT_TRUE(Shown(*form).startsWith(u"MQTT: настройки неверны:"));
+  // The window itself works as ever.
+  EXPECT_TRUE(messages_.empty());
+}
+
+}  // namespace

@@ -21,6 +21,7 @@ struct Options {
   int mqttStations = 1'000;
   double mqttSeconds = 20;  // of the many stations
   bool onlyMqtt = false;
+  bool onlySave = false;      // only the save and memory cap parts
   int reconnects = 10;        // hang-ups and returns of the line
   int plantStations = 1'000;  // stations publishing to the plant view
   double plantSeconds = 30;   // of their reports
@@ -80,6 +81,7 @@ void Idle(int ms);
 void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);
 void RunSave(const Options& options, Report& report);
+void RunMemoryCap(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);

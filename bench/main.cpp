@@ -32,6 +32,7 @@ void Usage() {
       "  --mqtt-stations N    stations publishing into one broker (1000)\n"
       "  --mqtt-seconds S     seconds of those stations (20)\n"
       "  --only-mqtt          only the broker's parts\n"
+      "  --only-save          only the save and memory cap parts\n"
       "  --plant-stations N   stations publishing into the plant view (1000)\n"
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
@@ -73,6 +74,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttSeconds = std::max(1.0, value());
     } else if (arg == "--only-mqtt") {
       o.onlyMqtt = true;
+    } else if (arg == "--only-save") {
+      o.onlySave = true;
     } else if (arg == "--plant-only") {
       o.plantOnly = true;
     } else if (arg == "--plant-stations") {
@@ -143,10 +146,17 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
+  if (options.onlySave) {
+    bench::RunSave(options, report);
+    bench::RunMemoryCap(options, report);
+    report.Summary();
+    return 0;
+  }
   if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
+    bench::RunMemoryCap(options, report);
     bench::RunSerial(options, report);
     bench::RunTimeline(options, report);
     bench::RunReconnect(options, report);

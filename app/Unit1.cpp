@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "app/error_display.h"
+#include "app/operator_notifier.h"
 #include "app/program_icon.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
@@ -76,6 +77,14 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
       this, RelayEdits, [this] { return options_.clock(); },
       options_.logDirectory, options_.showError);
   setTabOrder(Button4, states_->Button());
+  // Before the window's own handlers of the station: a notification goes
+  // out before a box of the same event waits for its OK.
+  notifier_ = new OperatorNotifier(
+      *station_, states_->Lamps(),
+      {[this] { return Language(); }, [this] { return Comm321->CommPort; },
+       [this](int input) { return RelayEdits.at(input - 1)->text(); },
+       options_.settingsFile},
+      this);
   WireEvents();
   WireStation();
   RestoreSettings();
@@ -180,5 +189,6 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   CheckBox1->setText(Q(c.checkBox1));
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
   if (states_) states_->SetLanguage(language);
+  if (notifier_) notifier_->SetLanguage(language);
   ShowBrokerStatus();
 }

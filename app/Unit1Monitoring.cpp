@@ -10,6 +10,8 @@
 #include "app/Unit1.h"
 #include "app/close_question.h"
 #include "app/error_display.h"
+#include "app/journal_start.h"
+#include "app/operator_notifier.h"
 #include "app/port_open_detail.h"
 #include "app/states_display.h"
 #include "i18n/format.h"
@@ -59,6 +61,18 @@ void TForm1::ShowCommsError(const ECommsError& error) {
   options_.showErrorWithDetail(
       QString::fromStdString(WithFullStop(error.what())),
       QString::fromStdString(detail));
+}
+
+void TForm1::RecoverEarlierRuns() {
+  if (options_.journalFolder.empty()) return;
+  const NoticeDisplay notice = [this](const QString& text) {
+    notifier_->RunRecovered(text);
+    options_.showNotice(text);
+  };
+  RunGuarded([&] {
+    ::RecoverEarlierRuns(options_.journalFolder, LogDirectory(), Language(),
+                         options_.clock(), notice, options_.showError);
+  });
 }
 
 void TForm1::Button1Click() { station_->StartCom(); }

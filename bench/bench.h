@@ -23,10 +23,13 @@ struct Options {
   bool onlyMqtt = false;
   bool onlySave = false;      // only the save and memory cap parts
   int reconnects = 10;        // hang-ups and returns of the line
+  int serviceStarts = 20;     // starts of relay-monitord timed to READY=1
+  int serviceSeconds = 30;    // seconds of one report a second
   int plantStations = 1'000;  // stations publishing to the plant view
   double plantSeconds = 30;   // of their reports
   int plantDayStations = 20;  // stations of the simulated day
   bool plantOnly = false;     // skips every other part
+  bool serviceOnly = false;   // the station service's part alone
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.
@@ -85,6 +88,7 @@ void RunMemoryCap(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);
+void RunService(const Options& options, Report& report);
 void RunMqtt(const Options& options, Report& report);
 void RunPlant(const Options& options, Report& report);
 // The stations' side of RunPlant, in a process of its own.

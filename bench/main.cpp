@@ -28,6 +28,9 @@ void Usage() {
       "  --dumps N            2048-byte memory dumps decoded (2000)\n"
       "  --serial-seconds S   seconds of each serial mode (30)\n"
       "  --reconnects N       hang-ups and returns of the line (10)\n"
+      "  --service-starts N   starts of relay-monitord timed to READY (20)\n"
+      "  --service-seconds S  seconds of one report a second to the service "
+      "(30)\n"
       "  --mqtt-reports N     events timed to the broker's subscriber (2000)\n"
       "  --mqtt-stations N    stations publishing into one broker (1000)\n"
       "  --mqtt-seconds S     seconds of those stations (20)\n"
@@ -37,6 +40,7 @@ void Usage() {
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
       "  --plant-only         only the plant view's figures\n"
+      "  --service-only       only the station service's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
@@ -66,6 +70,12 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.serialSeconds = value();
     } else if (arg == "--reconnects") {
       o.reconnects = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-starts") {
+      o.serviceStarts = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-seconds") {
+      o.serviceSeconds = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--service-only") {
+      o.serviceOnly = true;
     } else if (arg == "--mqtt-reports") {
       o.mqttReports = std::max(1, static_cast<int>(value()));
     } else if (arg == "--mqtt-stations") {
@@ -91,6 +101,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.dumps = 500;
       o.serialSeconds = 3;
       o.reconnects = 3;
+      o.serviceStarts = 5;
+      o.serviceSeconds = 5;
       o.mqttReports = 500;
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
@@ -152,7 +164,9 @@ int main(int argc, char** argv) {
     report.Summary();
     return 0;
   }
-  if (!options.plantOnly && !options.onlyMqtt) {
+  if (options.serviceOnly) {
+    bench::RunService(options, report);
+  } else if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
@@ -160,9 +174,14 @@ int main(int argc, char** argv) {
     bench::RunSerial(options, report);
     bench::RunTimeline(options, report);
     bench::RunReconnect(options, report);
+    bench::RunService(options, report);
   }
-  if (!options.plantOnly) bench::RunMqtt(options, report);
-  if (!options.onlyMqtt) bench::RunPlant(options, report);
+  if (!options.plantOnly && !options.serviceOnly) {
+    bench::RunMqtt(options, report);
+  }
+  if (!options.onlyMqtt && !options.serviceOnly) {
+    bench::RunPlant(options, report);
+  }
   report.Summary();
   return 0;
 }

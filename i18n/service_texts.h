@@ -42,13 +42,22 @@ inline constexpr PerLanguage<Text> ServiceReloadedText = {
     "The configuration was read again"};
 // After a re-read that changed them.
 inline constexpr PerLanguage<Text> ServiceNextStartText = {
-    "Jaunā žurnālu mape un nosaukums stāsies spēkā nākamajā palaišanā",
-    "Новая папка журналов и имя вступят в силу при следующем запуске",
-    "The new log folder and name take effect at the next start"};
+    "Jaunā žurnālu mape, nosaukums un brokera iestatījumi stāsies spēkā "
+    "nākamajā palaišanā",
+    "Новая папка журналов, имя и настройки брокера вступят в силу при "
+    "следующем запуске",
+    "The new log folder, name and broker settings take effect at the next "
+    "start"};
 // The station cannot start; %s the reason.
 inline constexpr PerLanguage<Text> ServiceCannotStartFormat = {
     "Staciju nevar palaist: %s", "Станцию не удаётся запустить: %s",
     "The station cannot start: %s"};
+
+// [mqtt] enabled in a build without the broker's client.
+inline constexpr PerLanguage<Text> ServiceNoBrokerText = {
+    "šī programma ir veidota bez MQTT brokera klienta",
+    "эта программа собрана без клиента брокера MQTT",
+    "this program was built without the MQTT broker's client"};
 
 // --- The configuration file -------------------------------------------------
 

@@ -58,6 +58,7 @@ bool PlantSubscriber::Start() {
   mosquitto_connect_callback_set(client_, &PlantSubscriber::OnConnect);
   mosquitto_disconnect_callback_set(client_, &PlantSubscriber::OnDisconnect);
   mosquitto_message_callback_set(client_, &PlantSubscriber::OnMessage);
+  mosquitto_log_callback_set(client_, &PlantSubscriber::OnLog);
   mosquitto_reconnect_delay_set(client_, kRetryFirst, kRetryMost, true);
 
   int rc = MOSQ_ERR_SUCCESS;
@@ -140,6 +141,15 @@ void PlantSubscriber::OnDisconnect(mosquitto*, void* self, int rc) {
   auto* me = static_cast<PlantSubscriber*>(self);
   me->PostState(BrokerState::kDisconnected,
                 rc == 0 ? QString() : ErrorText(rc));
+}
+
+void PlantSubscriber::OnLog(mosquitto*, void* self, int level,
+                            const char* text) {
+  // A failed attempt (a TLS handshake refused, a certificate that does not
+  // verify) calls no other callback: its error is the reason shown.
+  if (level != MOSQ_LOG_ERR || !text) return;
+  static_cast<PlantSubscriber*>(self)->PostState(
+      BrokerState::kDisconnected, QString::fromUtf8(text).left(300));
 }
 
 void PlantSubscriber::OnMessage(mosquitto*, void* self,

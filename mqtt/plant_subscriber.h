@@ -85,6 +85,7 @@ class PlantSubscriber : public QObject {
   static void OnConnect(mosquitto*, void* self, int rc);
   static void OnDisconnect(mosquitto*, void* self, int rc);
   static void OnMessage(mosquitto*, void* self, const mosquitto_message* m);
+  static void OnLog(mosquitto*, void* self, int level, const char* text);
   void Take(const mosquitto_message& m);
   void Deliver();
   void PostState(BrokerState state, const QString& detail);

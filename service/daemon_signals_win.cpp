@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <QMetaObject>
+#include <csignal>
 #include <mutex>
 
 #include "service/daemon_signals.h"
@@ -16,18 +17,23 @@ DaemonSignals* current = nullptr;
 // Set once the object is gone: the station has saved and stopped.
 HANDLE gone = nullptr;
 
+// What a stop request stands for, as the station's stop reads it: the
+// service manager's stop and the console closing as SIGTERM, Ctrl+C as
+// SIGINT (Windows' C runtime has both numbers).
+constexpr int kReload = 0;
+
 // Queues the request on the object's event loop; false without one.
-bool Ask(bool stop) {
+bool Ask(int signalNumber) {
   const std::lock_guard lock(mutex);
   if (current == nullptr) return false;
   DaemonSignals* target = current;
   QMetaObject::invokeMethod(
       target,
-      [target, stop] {
-        if (stop) {
-          emit target->StopAsked();
-        } else {
+      [target, signalNumber] {
+        if (signalNumber == kReload) {
           emit target->ReloadAsked();
+        } else {
+          emit target->StopAsked(signalNumber);
         }
       },
       Qt::QueuedConnection);
@@ -37,7 +43,8 @@ bool Ask(bool stop) {
 BOOL WINAPI ConsoleControl(DWORD type) {
   // A user logging off ends no service.
   if (type == CTRL_LOGOFF_EVENT && windows::RunningAsService()) return FALSE;
-  if (!Ask(true)) return FALSE;
+  const bool interrupt = type == CTRL_C_EVENT || type == CTRL_BREAK_EVENT;
+  if (!Ask(interrupt ? SIGINT : SIGTERM)) return FALSE;
   if (type == CTRL_CLOSE_EVENT || type == CTRL_LOGOFF_EVENT ||
       type == CTRL_SHUTDOWN_EVENT) {
     // Windows ends the process once this returns: first the save.
@@ -59,7 +66,7 @@ DaemonSignals::DaemonSignals(QObject* parent)
     ResetEvent(gone);
   }
   SetConsoleCtrlHandler(ConsoleControl, TRUE);
-  windows::SetRequests([] { Ask(true); }, [] { Ask(false); });
+  windows::SetRequests([] { Ask(SIGTERM); }, [] { Ask(kReload); });
 }
 
 DaemonSignals::~DaemonSignals() {

@@ -6,12 +6,15 @@
 
 #include "service/daemon_command_line.h"
 #include "service/daemon_signals.h"
+#include "service/service_host.h"
 #include "service/service_places.h"
 #include "service/station_config.h"
 #include "service/station_service.h"
 #include "service/watchdog.h"
 
-int main(int argc, char* argv[]) {
+namespace {
+
+int Run(int argc, char* argv[]) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(QStringLiteral("relay-monitord"));
   QCoreApplication::setApplicationVersion(
@@ -47,4 +50,12 @@ int main(int argc, char* argv[]) {
                    [](int status) { QCoreApplication::exit(status); });
   QTimer::singleShot(0, &station, &service::StationService::Start);
   return QCoreApplication::exec();
+}
+
+}  // namespace
+
+// Windows' service manager starts it with --service, and must hear from it
+// first.
+int main(int argc, char* argv[]) {
+  return service::RunServiceHost(argc, argv, Run);
 }

@@ -1,7 +1,5 @@
 #include "service/station_config.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -15,6 +13,7 @@
 
 #include "i18n/format.h"
 #include "i18n/service_texts.h"
+#include "service/writable_folder.h"
 #include "station/auto_save_period.h"
 #include "station/int_conversion.h"
 
@@ -164,14 +163,12 @@ const char* MqttProblemKey(const mqtt::Problem& p) {
 }
 
 QStringList KnownKeys() {
-  QStringList keys;
-  for (int i = 0; i < i18n::kInputCount; ++i) keys << RelayKey(i);
-  keys << QStringLiteral("port/field") << QStringLiteral("port/speed")
-       << QStringLiteral("port/dataBits")
-       << QStringLiteral("save/autoSavePeriod")
-       << QStringLiteral("save/clearAfterSave")
-       << QStringLiteral("line/reconnect") << QStringLiteral("window/language")
-       << QStringLiteral("station/name") << QStringLiteral("station/logFolder");
+  QStringList keys = StationSettingsKeys();
+  keys << QStringLiteral("station/name") << QStringLiteral("station/logFolder");
+  // The plant view's, in the window's own file, which a user's service may
+  // run on: known, and not the station's.
+  keys << QStringLiteral("plant/watchedStations")
+       << QStringLiteral("plant/watchedInputs");
   for (const char* name : kMqttKeys) {
     keys << MqttKey(name);
   }
@@ -207,9 +204,9 @@ std::optional<std::string> PrepareLogFolder(const std::filesystem::path& folder,
     return i18n::FormatText(i18n::ConfigFolderCannotBeMadeFormat[language],
                             {error.message()});
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (const auto why = FolderNotWritable(folder)) {
     return i18n::FormatText(i18n::ConfigFolderNotWritableFormat[language],
-                            {std::strerror(errno)});
+                            {*why});
   }
   return std::nullopt;
 }

@@ -8,6 +8,8 @@
 #include "i18n/service_texts.h"
 #include "i18n/texts.h"
 #include "logstore/journal_recovery.h"
+#include "service/broker_link.h"
+#include "service/daemon_command_line.h"
 #include "service/event_journal.h"
 #include "service/service_notify.h"
 #include "service/service_status.h"
@@ -39,6 +41,7 @@ StationService::StationService(ServicePlaces places, StationConfig config,
 }
 
 StationService::~StationService() {
+  broker_.reset();
   events_.reset();  // files what is left while the station is there
 }
 
@@ -100,6 +103,18 @@ void StationService::Start() {
             if (kind == station::FailureKind::kSave) lastSaveFailed_ = true;
           });
 
+  if (config_.mqtt.enabled) {
+    std::string problem;
+    broker_ = StartBrokerLink(
+        *station_, config_.mqtt,
+        [this](const std::string& text, bool trouble) {
+          events_->Write(EventKind::kBroker,
+                         trouble ? Priority::kWarning : Priority::kInfo, text);
+        },
+        problem);
+    if (!broker_) return Fail(problem, kConfigExitStatus);
+  }
+
   try {
     station_->StartComAtLaunch();
   } catch (const std::exception& e) {
@@ -110,7 +125,7 @@ void StationService::Start() {
   statusTimer_.start();
 }
 
-void StationService::Fail(const std::string& message) {
+void StationService::Fail(const std::string& message, int status) {
   const std::string why = i18n::FormatText(
       i18n::ServiceCannotStartFormat[config_.settings.language], {message});
   if (events_) {
@@ -123,7 +138,7 @@ void StationService::Fail(const std::string& message) {
     e.station = config_.name.toStdString();
     WriteJournalEvent(e);
   }
-  emit finished(1);
+  emit finished(status);
 }
 
 void StationService::Stop(int signalNumber) {
@@ -132,6 +147,11 @@ void StationService::Stop(int signalNumber) {
   NotifyStatus(StoppingStatus(config_.settings.language));
   if (station_) station_->ClosingSignal(signalNumber);
   if (events_) events_->Flush();
+  // The run's end is published; then the broker hears "offline".
+  if (broker_) {
+    broker_->Stop();
+    broker_.reset();
+  }
   emit finished(lastSaveFailed_ ? 1 : 0);
 }
 
@@ -160,12 +180,14 @@ void StationService::Reload() {
     events_->Write(
         EventKind::kConfiguration, Priority::kNotice,
         std::string(i18n::ServiceReloadedText[next.settings.language]));
-    if (next.name != config_.name || next.logFolder != config_.logFolder) {
+    if (next.name != config_.name || next.logFolder != config_.logFolder ||
+        next.mqtt != config_.mqtt) {
       events_->Write(
           EventKind::kConfiguration, Priority::kNotice,
           std::string(i18n::ServiceNextStartText[next.settings.language]));
       next.name = config_.name;
       next.logFolder = config_.logFolder;
+      next.mqtt = config_.mqtt;
     }
     config_ = next;
     if (restart) station_->StartComAtLaunch();

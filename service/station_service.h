@@ -19,6 +19,7 @@ class Station;
 
 namespace service {
 
+class BrokerLink;
 class EventJournal;
 
 struct ServicePlaces {
@@ -50,12 +51,13 @@ class StationService : public QObject {
 
  private:
   void TellStatus();
-  void Fail(const std::string& message);
+  void Fail(const std::string& message, int status = 1);
 
   ServicePlaces places_;
   StationConfig config_;
   std::unique_ptr<station::Station> station_;
   std::unique_ptr<EventJournal> events_;
+  std::unique_ptr<BrokerLink> broker_;  // goes before the station
   QTimer statusTimer_;
   std::string status_;
   bool lastSaveFailed_ = false;

@@ -28,6 +28,8 @@ const char* EventKindName(EventKind kind) {
       return "recovery";
     case EventKind::kConfiguration:
       return "configuration";
+    case EventKind::kBroker:
+      return "broker";
     case EventKind::kFailure:
       return "failure";
   }

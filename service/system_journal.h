@@ -27,6 +27,7 @@ enum class EventKind {
   kSave,
   kRecovery,
   kConfiguration,
+  kBroker,  // the plant's broker: connected, away
   kFailure,
 };
 

@@ -15,6 +15,7 @@
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_pub.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_certificates.h"
 
 namespace {
 
@@ -251,6 +252,54 @@ TEST_F(PlantSubscriberTest, ABrokerThatIsNotThereIsRetriedUntilItComes) {
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return r.subscriber_.State() == plant::BrokerState::kConnected; },
       kWaitMs));
+}
+
+TEST(PlantSubscriberTlsTest, ReadsABrokerItsAuthoritySignedAndNoOther) {
+  TempFolder folder;
+  MakeCertificates(folder.path());
+  if (::testing::Test::HasFatalFailure()) return;
+  const std::string p = folder.path().string();
+  MosquittoBroker broker(
+      folder.path(), {.extra = "cafile " + p + "/ca.pem\ncertfile " + p +
+                               "/server.pem\nkeyfile " + p + "/server.key\n"});
+  ASSERT_TRUE(broker.running()) << broker.output();
+
+  struct Case {
+    const char* ca;
+    const char* host;
+    bool connects;
+  };
+  const Case cases[] = {{"ca.pem", "localhost", true},
+                        {"ca.pem", "127.0.0.1", true},
+                        {"other.pem", "localhost", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.ca) + " " + c.host);
+    plant::BrokerLogin login;
+    login.host = QString::fromUtf8(c.host);
+    login.port = broker.port();
+    login.caFile = QString::fromStdString(p + "/" + c.ca);
+    PlantSubscriber subscriber(login, QStringLiteral("plant"));
+    QSignalSpy states(&subscriber, &PlantSubscriber::StateChanged);
+    ASSERT_TRUE(subscriber.Start()) << subscriber.Problem().toStdString();
+    if (c.connects) {
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] { return subscriber.State() == plant::BrokerState::kConnected; },
+          kWaitMs));
+      continue;
+    }
+    // The handshake fails and is said; it never counts as connected.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return subscriber.State() == plant::BrokerState::kDisconnected &&
+                 states.size() >= 2;
+        },
+        kWaitMs));
+    for (const QList<QVariant>& s : states) {
+      EXPECT_NE(s.at(0).value<plant::BrokerState>(),
+                plant::BrokerState::kConnected);
+    }
+    EXPECT_FALSE(states.last().at(1).toString().isEmpty());
+  }
 }
 
 }  // namespace

@@ -29,6 +29,8 @@
 #include "tests/support/fake_host.h"
 #include "tests/support/files.h"
 #include "tests/support/journal_socket.h"
+#include "tests/support/mosquitto_broker.h"
+#include "tests/support/mosquitto_sub.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
 #include "tools/device_reports.h"
@@ -532,6 +534,104 @@ TEST_F(DaemonRuns, ReReadsTheConfigurationOnHangUp) {
   EXPECT_TRUE(daemon.ErrHolds("Sūknis  Disconnect.  ")) << daemon.Err();
   EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
   EXPECT_EQ(LogFiles().size(), 3u);
+}
+
+// A window and a service on one port refuse each other through its lock:
+// the service waits, saying why, and takes the line once the window ends.
+TEST_F(DaemonRuns, AWindowOnItsPortIsWaitedFor) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  const fs::path windowHome = Home() / "window";
+  fs::create_directories(windowHome / "home");
+  QProcessEnvironment windowEnv =
+      ChildEnvironment(QString::fromStdString(windowHome.string()));
+  windowEnv.insert("LC_ALL", "C.UTF-8");
+  windowEnv.insert("QT_QPA_PLATFORM", "offscreen");
+  Child window;
+  window.Start(QStringLiteral(RELAY_MONITOR),
+               {"--start", "--port", QString::fromStdString(pty_.SlavePath())},
+               windowEnv, windowHome);
+  // The window's run has started once its journal holds the start line.
+  ASSERT_TRUE(WaitFor([&] {
+    const auto files = Files(windowHome / "state" / "relay-monitor", ".log");
+    return files.size() == 1 && CountCrLf(ReadFile(files[0])) >= 1;
+  }));
+
+  WriteConfig("[window]\nlanguage=en\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  EXPECT_EQ(Told("STATUS=w"), "STATUS=waiting for " + pty_.SlavePath());
+  EXPECT_TRUE(daemon.ErrHolds("another program holds the port"))
+      << daemon.Err();
+
+  EXPECT_EQ(window.EndWith(SIGTERM), 128 + SIGTERM);
+  EXPECT_TRUE(daemon.ErrHolds(" LINE BACK ")) << daemon.Err();
+  pty_.Write(reports_[1]);
+  EXPECT_TRUE(daemon.ErrHolds("NDP2  Connect.  ")) << daemon.Err();
+  // SIGINT stops as SIGTERM does: saved, status 0.
+  EXPECT_EQ(daemon.EndWith(SIGINT), 0);
+  ASSERT_EQ(LogFiles().size(), 1u);
+  EXPECT_NE(ReadFile(LogFiles()[0]).find("NDP2  Connect.  "),
+            std::string::npos);
+}
+
+// With [mqtt] enabled the station is on the plant's broker: online while it
+// runs, each input's state retained, the events with their log lines, and
+// offline once it has stopped; the journal tells the connection.
+TEST_F(DaemonRuns, PublishesToThePlantsBroker) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  fs::create_directories(Home() / "broker");
+  MosquittoBroker broker(Home() / "broker");
+  ASSERT_TRUE(broker.running()) << broker.output();
+  MosquittoSub plant(broker.port(), QByteArray("relay-monitor/#"));
+  ASSERT_TRUE(plant.WaitFor([&] { return plant.subscribed(); }));
+  WriteConfig(
+      "[window]\nlanguage=en\n[mqtt]\nenabled=true\nhost=localhost\n"
+      "port=" +
+      broker.portText().toStdString() + "\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  EXPECT_TRUE(plant.WaitFor([&] {
+    const auto status = plant.On("relay-monitor/pump/status");
+    return !status.empty() && status.back().payload == "online";
+  })) << plant.log();
+  EXPECT_TRUE(daemon.ErrHolds("MQTT")) << daemon.Err();
+
+  pty_.Write(reports_[0]);
+  ASSERT_TRUE(daemon.ErrHolds("START kontrol"));
+  pty_.Write(relaysim::StatusReport('1', 0x00FE));
+  EXPECT_TRUE(plant.WaitFor([&] {
+    for (const auto& m : plant.On("relay-monitor/pump/event")) {
+      if (m.payload.contains("NDP2  Connect.  ")) return true;
+    }
+    return false;
+  })) << plant.log();
+  EXPECT_TRUE(plant.WaitForCount("relay-monitor/pump/input/1", 1));
+
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+  EXPECT_TRUE(plant.WaitFor([&] {
+    const auto status = plant.On("relay-monitor/pump/status");
+    return !status.empty() && status.back().payload == "offline";
+  })) << plant.log();
+}
+
+// A broker the configuration names but that cannot be used is refused at
+// the start, before anything runs.
+TEST_F(DaemonRuns, RefusesABrokerItCannotUse) {
+  WriteFile(Home() / "password", "secret\n");
+  fs::permissions(Home() / "password", fs::perms::owner_read |
+                                           fs::perms::group_read |
+                                           fs::perms::others_read);
+  WriteConfig("[mqtt]\nenabled=true\nuser=pump\npasswordFile=" +
+              (Home() / "password").string() + "\n");
+  Child daemon;
+  Launch(daemon);
+  EXPECT_EQ(daemon.Ended(), 78);
+  EXPECT_NE(daemon.Err().find(Config().string() + ": mqtt/passwordFile: "),
+            std::string::npos)
+      << daemon.Err();
+  EXPECT_TRUE(LogFiles().empty());
 }
 
 // Command lines and configurations it cannot use: the status, one line on

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QSettings>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -94,6 +95,12 @@ TEST_F(StationConfigFile, ReadsWhatTheWindowWrote) {
   window.language = i18n::lgEnglish;
   window.reconnect = false;
   ASSERT_TRUE(StoreSettings(QString::fromStdString(file.string()), window));
+  // The plant view keeps its own keys in the same file.
+  {
+    QSettings plant(QString::fromStdString(file.string()),
+                    QSettings::IniFormat);
+    plant.setValue("plant/watchedStations", QStringList{"pump", "boiler"});
+  }
   const auto reading = Read(file);
   ASSERT_TRUE(reading.config) << reading.problem;
   EXPECT_EQ(reading.config->settings, window);

@@ -21,7 +21,6 @@ struct Options {
   int mqttStations = 1'000;
   double mqttSeconds = 20;  // of the many stations
   bool onlyMqtt = false;
-  bool onlySave = false;      // only the save and memory cap parts
   int reconnects = 10;        // hang-ups and returns of the line
   int serviceStarts = 20;     // starts of relay-monitord timed to READY=1
   int serviceSeconds = 30;    // seconds of one report a second
@@ -30,6 +29,9 @@ struct Options {
   int plantDayStations = 20;  // stations of the simulated day
   bool plantOnly = false;     // skips every other part
   bool serviceOnly = false;   // the station service's part alone
+  // --only: exactly these parts (decoder view save serial timeline
+  // reconnect service mqtt plant); empty: as the flags above say.
+  std::vector<std::string> only;
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +36,6 @@ void Usage() {
       "  --mqtt-stations N    stations publishing into one broker (1000)\n"
       "  --mqtt-seconds S     seconds of those stations (20)\n"
       "  --only-mqtt          only the broker's parts\n"
-      "  --only-save          only the save and memory cap parts\n"
       "  --plant-stations N   stations publishing into the plant view (1000)\n"
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
@@ -44,7 +44,11 @@ void Usage() {
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
-      "                       plant reports");
+      "                       plant reports\n"
+      "  --only PART          only this part (decoder, view, save,\n"
+      "                       memory-cap, serial, timeline, reconnect,\n"
+      "                       service, mqtt, plant);\n"
+      "                       may be given again");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -84,8 +88,6 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttSeconds = std::max(1.0, value());
     } else if (arg == "--only-mqtt") {
       o.onlyMqtt = true;
-    } else if (arg == "--only-save") {
-      o.onlySave = true;
     } else if (arg == "--plant-only") {
       o.plantOnly = true;
     } else if (arg == "--plant-stations") {
@@ -107,6 +109,9 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
       baselineSet = true;
+    } else if (arg == "--only") {
+      if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+      o.only.push_back(argv[++i]);
     } else if (arg == "--help") {
       Usage();
       std::exit(0);
@@ -158,13 +163,26 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  if (options.onlySave) {
-    bench::RunSave(options, report);
-    bench::RunMemoryCap(options, report);
-    report.Summary();
-    return 0;
-  }
-  if (options.serviceOnly) {
+  if (!options.only.empty()) {
+    const std::pair<const char*,
+                    void (*)(const bench::Options&, bench::Report&)>
+        parts[] = {{"decoder", bench::RunDecoder},
+                   {"view", bench::RunView},
+                   {"save", bench::RunSave},
+                   {"memory-cap", bench::RunMemoryCap},
+                   {"serial", bench::RunSerial},
+                   {"timeline", bench::RunTimeline},
+                   {"reconnect", bench::RunReconnect},
+                   {"service", bench::RunService},
+                   {"mqtt", bench::RunMqtt},
+                   {"plant", bench::RunPlant}};
+    for (const auto& [name, run] : parts) {
+      const auto& only = options.only;
+      if (std::find(only.begin(), only.end(), name) != only.end()) {
+        run(options, report);
+      }
+    }
+  } else if (options.serviceOnly) {
     bench::RunService(options, report);
   } else if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);

@@ -194,10 +194,11 @@ int main(int argc, char** argv) {
     bench::RunReconnect(options, report);
     bench::RunService(options, report);
   }
-  if (!options.plantOnly && !options.serviceOnly) {
+  // --only names the broker's and the plant's parts too.
+  if (options.only.empty() && !options.plantOnly && !options.serviceOnly) {
     bench::RunMqtt(options, report);
   }
-  if (!options.onlyMqtt && !options.serviceOnly) {
+  if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly) {
     bench::RunPlant(options, report);
   }
   report.Summary();

@@ -29,6 +29,9 @@ struct Options {
   int plantDayStations = 20;  // stations of the simulated day
   bool plantOnly = false;     // skips every other part
   bool serviceOnly = false;   // the station service's part alone
+  // --only: exactly these parts (decoder view save serial timeline
+  // reconnect service mqtt plant); empty: as the flags above say.
+  std::vector<std::string> only;
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,10 @@ void Usage() {
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
-      "                       plant reports");
+      "                       plant reports\n"
+      "  --only PART          only this part (decoder, view, save, serial,\n"
+      "                       timeline, reconnect, service, mqtt, plant);\n"
+      "                       may be given again");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -104,6 +108,9 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
       baselineSet = true;
+    } else if (arg == "--only") {
+      if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+      o.only.push_back(argv[++i]);
     } else if (arg == "--help") {
       Usage();
       std::exit(0);
@@ -155,7 +162,25 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  if (options.serviceOnly) {
+  if (!options.only.empty()) {
+    const std::pair<const char*,
+                    void (*)(const bench::Options&, bench::Report&)>
+        parts[] = {{"decoder", bench::RunDecoder},
+                   {"view", bench::RunView},
+                   {"save", bench::RunSave},
+                   {"serial", bench::RunSerial},
+                   {"timeline", bench::RunTimeline},
+                   {"reconnect", bench::RunReconnect},
+                   {"service", bench::RunService},
+                   {"mqtt", bench::RunMqtt},
+                   {"plant", bench::RunPlant}};
+    for (const auto& [name, run] : parts) {
+      const auto& only = options.only;
+      if (std::find(only.begin(), only.end(), name) != only.end()) {
+        run(options, report);
+      }
+    }
+  } else if (options.serviceOnly) {
     bench::RunService(options, report);
   } else if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);

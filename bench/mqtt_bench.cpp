@@ -27,6 +27,8 @@
 #include "logstore/log_lines.h"
 #include "mqtt/publisher.h"
 #include "mqtt/station_feed.h"
+#include "publish/station_publishing.h"
+#include "station/station.h"
 
 namespace bench {
 
@@ -224,32 +226,42 @@ void Latency(int port, int reports, Report& report) {
   report.Row("  the same, max (ms)", Num(Percentile(ms, 100), 2));
 }
 
+// The station's log as it is in a run: the station's own decoder, its line
+// store and its journal on disk, every chunk told through its signals;
+// publishing adds the link and the publisher on top.
 void Throughput(int port, int reports, Report& report) {
-  auto run = [&](bool publishing, std::int64_t* leftOut) {
-    std::unique_ptr<mqtt::Publisher> publisher;
-    std::unique_ptr<mqtt::StationFeed> feed;
-    LogHost host;
-    if (publishing) {
-      publisher = std::make_unique<mqtt::Publisher>(
-          ConfigFor(port, QStringLiteral("tp")));
-      feed = std::make_unique<mqtt::StationFeed>(*publisher);
-      host.feed = feed.get();
-      publisher->Start();
-      WaitConnected(*publisher, 10000);
+  auto run = [&](bool publish, std::int64_t* leftOut) {
+    QTemporaryDir folder;
+    station::StationOptions options;
+    options.logDirectory = folder.path().toStdString() + "/logs";
+    options.journalFolder = folder.path().toStdString() + "/journal";
+    station::Station station(std::move(options));
+    std::unique_ptr<StationPublishing> publishing;
+    if (publish) {
+      publishing = std::make_unique<StationPublishing>(
+          station, ConfigFor(port, QStringLiteral("tp")));
+      publishing->Start();
+      WaitConnected(publishing->publisher(), 10000);
     }
-    decoder::ReportDecoder decoder(host);
+    QObject::connect(&station, &station::Station::linesAppended, &station,
+                     [&] { station.LinesShowing(); });
     const auto start = Clock::now();
-    for (int i = 0; i < reports; ++i) Change(decoder, i);
+    for (int i = 0; i < reports; ++i) {
+      const std::uint8_t change[] = {'1', std::uint8_t(i % 2 ? 0xFF : 0xFE),
+                                     0xFF};
+      station.ReceiveChunk(change, sizeof change);
+    }
     const double seconds = SecondsSince(start);
-    if (publisher) *leftOut = publisher->Status().leftOut;
-    return double(host.lines.Count()) / seconds;
+    if (publishing) *leftOut = publishing->Status().leftOut;
+    return double(station.Log().Count()) / seconds;
   };
   std::int64_t leftOut = 0;
   run(false, nullptr);  // warm
   const double off = run(false, nullptr);
   const double on = run(true, &leftOut);
-  report.Row("log lines/s, publishing off", Num(off));
-  report.Row("log lines/s, publishing on", Num(on));
+  report.Row("station log lines/s (decoder, store, journal), publishing off",
+             Num(off));
+  report.Row("station log lines/s, publishing on", Num(on));
   report.Row("ratio on / off", Num(on / off, 3), ">= 0.90", on / off >= 0.9);
   report.Row("  events of that burst left out (queue of 10,000)",
              Num(double(leftOut)));
@@ -264,9 +276,28 @@ void ManyStations(int port, int stations, double seconds, Report& report) {
     publishers.back()->Start();
   }
   int connected = 0;
-  for (auto& p : publishers) connected += WaitConnected(*p, 30000) ? 1 : 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::map<int, int> states;
+  std::string reason;
+  while (true) {
+    connected = 0;
+    states.clear();
+    for (auto& p : publishers) {
+      const mqtt::BrokerStatus s = p->Status();
+      ++states[s.state];
+      if (s.state == mqtt::BrokerStatus::kConnected) ++connected;
+      if (s.state == mqtt::BrokerStatus::kAway) reason = s.reason;
+    }
+    if (connected == stations || Clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   report.Row("stations connected", Num(connected) + " of " + Num(stations),
              "all", connected == stations);
+  if (connected != stations) {
+    for (const auto& [state, n] : states)
+      report.Note("state " + std::to_string(state) + ": " + Num(n));
+    if (!reason.empty()) report.Note("away: " + reason);
+  }
   // One report a second each, spread over the second.
   const int rounds = int(seconds);
   const auto start = Clock::now();

@@ -101,8 +101,12 @@ class Publisher : public QObject, public StationSink {
   bool haveDump_ = false;
   BrokerStatus status_;
   bool wakePosted_ = false;
+  // The worker looks at the queue by itself (at the next connection, at
+  // the next acknowledgement): a new event needs no wake-up of its own.
+  bool workerLooks_ = true;
 
-  void Wake();  // with mutex_ held
+  void Wake();          // with mutex_ held
+  void WakeForEvent();  // the same, unless the worker looks anyway
 };
 
 }  // namespace mqtt

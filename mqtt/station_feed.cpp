@@ -43,10 +43,14 @@ void StationFeed::WaitingForLine(const std::string& reason,
 
 void StationFeed::Inputs(const States& states, const Names& names,
                          const QDateTime& at) {
+  // Only what changed goes to the publisher: it repeats every state at each
+  // connection by itself.
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    if (!anyPublished_ || !since_[i].isValid() || published_[i] != states[i])
-      since_[i] = at;
+    const bool changed = !anyPublished_ || published_[i] != states[i];
+    if (changed) since_[i] = at;
+    if (!changed && publishedNames_[i] == names[i]) continue;
     published_[i] = states[i];
+    publishedNames_[i] = names[i];
     sink_.SetInput({i + 1, states[i], names[i], since_[i]});
   }
   anyPublished_ = true;

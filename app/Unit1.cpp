@@ -16,6 +16,7 @@
 #include <limits>
 
 #include "app/error_display.h"
+#include "app/operator_notifier.h"
 #include "app/program_icon.h"
 #include "app/states_display.h"
 #include "comm32/tcomm32.h"
@@ -76,6 +77,20 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
       this, RelayEdits, [this] { return options_.clock(); },
       options_.logDirectory, options_.showError);
   setTabOrder(Button4, states_->Button());
+  // Before the window's own handlers of the station: a notification goes
+  // out before a box of the same event waits for its OK.
+  notifier_ = new OperatorNotifier(
+      *station_, states_->Lamps(),
+      {[this] { return Language(); }, [this] { return Comm321->CommPort; },
+       [this](int input) { return RelayEdits.at(input - 1)->text(); },
+       options_.settingsFile},
+      this);
+  // Below the log view and left of the timeline button, where no control
+  // of the window's design is: what the last save wrote.
+  LabelSaved = new QLabel(this);
+  LabelSaved->setObjectName(QStringLiteral("LabelSaved"));
+  LabelSaved->setGeometry(16, 636, 448, 17);
+  LabelSaved->setTextFormat(Qt::PlainText);
   WireEvents();
   WireStation();
   RestoreSettings();
@@ -180,5 +195,7 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   CheckBox1->setText(Q(c.checkBox1));
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
   if (states_) states_->SetLanguage(language);
+  if (notifier_) notifier_->SetLanguage(language);
+  if (LabelSaved) ShowSavedNote();
   ShowBrokerStatus();
 }

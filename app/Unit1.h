@@ -62,6 +62,8 @@ struct WindowOptions {
   ErrorDetailDisplay showErrorWithDetail;
 };
 
+class OperatorNotifier;
+
 class TForm1 : public QWidget, public Form1Controls {
   Q_OBJECT
 
@@ -102,6 +104,10 @@ class TForm1 : public QWidget, public Form1Controls {
   const LogJournal* Journal() const { return station_->Journal(); }
   // The lamps and the timeline window.
   StatesDisplay* States() const { return states_; }
+  OperatorNotifier* Notifier() const { return notifier_; }
+  // At start: the journals of earlier runs that ended without saving go to
+  // the log folder; the operator is told in a box and a notification.
+  void RecoverEarlierRuns();
   void AppendLogLine(std::string_view line) { station_->AppendLogLine(line); }
   std::string RelayName(int input) const { return station_->RelayName(input); }
 
@@ -117,6 +123,7 @@ class TForm1 : public QWidget, public Form1Controls {
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
   void ShowRunState(station::RunState from, station::RunState to);
+  void ShowSavedNote();
   // The station to the plant's broker, by the [mqtt] group of the settings
   // file (Unit1Broker*.cpp); its state under the log in the language of the
   // moment.
@@ -153,6 +160,11 @@ class TForm1 : public QWidget, public Form1Controls {
   bool runShown_ = false;        // the lamps show a run
   std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
+  OperatorNotifier* notifier_ = nullptr;
+  // Under the log view: which file the last save wrote, and when.
+  QLabel* LabelSaved = nullptr;
+  QString savedFile_;
+  std::string savedTime_;
   StationPublishing* publishing_ = nullptr;
   QLabel* LabelMqtt = nullptr;  // shown only while publishing is on
   std::string brokerText_;      // the last announcement of a gap

@@ -6,7 +6,6 @@
 #include "app/command_line.h"
 #include "app/error_display.h"
 #include "app/journal_folder.h"
-#include "app/journal_start.h"
 #include "app/plant_launch.h"
 #include "app/program_icon.h"
 #include "app/unattended_close.h"
@@ -77,12 +76,6 @@ int main(int argc, char* argv[]) {
   form.show();
   // Once the window is there: the lines of earlier runs that ended without
   // saving.
-  QTimer::singleShot(0, &form, [&form, &options] {
-    RunGuarded(options.showError, [&] {
-      RecoverEarlierRuns(options.journalFolder, form.LogDirectory(),
-                         form.Language(), options.clock(), options.showNotice,
-                         options.showError);
-    });
-  });
+  QTimer::singleShot(0, &form, [&form] { form.RecoverEarlierRuns(); });
   return QApplication::exec();
 }

@@ -88,8 +88,18 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   table_ = new PlantTable(model_, this);
   order_ = new PlantOrder(this);
   order_->setSourceModel(table_);
-  order_->setDynamicSortFilter(true);
+  // The order and the filter follow the rows at most five times a second:
+  // a plant's start (thousands of retained states) then costs a few passes
+  // over the rows, not one per message.
+  order_->setDynamicSortFilter(false);
   order_->sort(0);
+  reorder_ = new QTimer(this);
+  reorder_->setSingleShot(true);
+  reorder_->setInterval(200);
+  connect(reorder_, &QTimer::timeout, this, [this] {
+    order_->invalidate();
+    ShowCount();
+  });
 
   filter_ = new QLineEdit(this);
   filter_->setObjectName(QStringLiteral("PlantFilter"));
@@ -298,6 +308,7 @@ void PlantWindow::TakeSlice() {
   std::sort(changed.begin(), changed.end());
   changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
   table_->Refresh(changed);
+  if (!changed.empty() && !reorder_->isActive()) reorder_->start();
   if (detail_ &&
       std::binary_search(changed.begin(), changed.end(), detail_->Station())) {
     detail_->Update();

@@ -21,6 +21,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 struct PlantOptions {
   QString settingsFile;  // [mqtt]: the broker; [plant]: what is watched
@@ -93,4 +94,5 @@ class PlantWindow : public QWidget {
   bool slicePosted_ = false;
   std::uint64_t overflowed_ = 0;
   PlantDetail* detail_ = nullptr;
+  QTimer* reorder_;
 };

@@ -29,6 +29,9 @@ struct Options {
   int plantDayStations = 20;  // stations of the simulated day
   bool plantOnly = false;     // skips every other part
   bool serviceOnly = false;   // the station service's part alone
+  // --only: exactly these parts (decoder view save serial timeline
+  // reconnect service mqtt plant); empty: as the flags above say.
+  std::vector<std::string> only;
 };
 
 // Prints figures as rows of one table; a row with a target says PASS or MISS.
@@ -83,6 +86,7 @@ void Idle(int ms);
 void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);
 void RunSave(const Options& options, Report& report);
+void RunMemoryCap(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +44,11 @@ void Usage() {
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
-      "                       plant reports");
+      "                       plant reports\n"
+      "  --only PART          only this part (decoder, view, save,\n"
+      "                       memory-cap, serial, timeline, reconnect,\n"
+      "                       service, mqtt, plant);\n"
+      "                       may be given again");
 }
 
 bool ParseOptions(int argc, char** argv, bench::Options& o) {
@@ -104,6 +109,9 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
       baselineSet = true;
+    } else if (arg == "--only") {
+      if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
+      o.only.push_back(argv[++i]);
     } else if (arg == "--help") {
       Usage();
       std::exit(0);
@@ -155,21 +163,42 @@ int main(int argc, char** argv) {
       qVersion(), qPrintable(QGuiApplication::platformName()), options.batch);
 
   bench::Report report;
-  if (options.serviceOnly) {
+  if (!options.only.empty()) {
+    const std::pair<const char*,
+                    void (*)(const bench::Options&, bench::Report&)>
+        parts[] = {{"decoder", bench::RunDecoder},
+                   {"view", bench::RunView},
+                   {"save", bench::RunSave},
+                   {"memory-cap", bench::RunMemoryCap},
+                   {"serial", bench::RunSerial},
+                   {"timeline", bench::RunTimeline},
+                   {"reconnect", bench::RunReconnect},
+                   {"service", bench::RunService},
+                   {"mqtt", bench::RunMqtt},
+                   {"plant", bench::RunPlant}};
+    for (const auto& [name, run] : parts) {
+      const auto& only = options.only;
+      if (std::find(only.begin(), only.end(), name) != only.end()) {
+        run(options, report);
+      }
+    }
+  } else if (options.serviceOnly) {
     bench::RunService(options, report);
   } else if (!options.plantOnly && !options.onlyMqtt) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
+    bench::RunMemoryCap(options, report);
     bench::RunSerial(options, report);
     bench::RunTimeline(options, report);
     bench::RunReconnect(options, report);
     bench::RunService(options, report);
   }
-  if (!options.plantOnly && !options.serviceOnly) {
+  // --only names the broker's and the plant's parts too.
+  if (options.only.empty() && !options.plantOnly && !options.serviceOnly) {
     bench::RunMqtt(options, report);
   }
-  if (!options.onlyMqtt && !options.serviceOnly) {
+  if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly) {
     bench::RunPlant(options, report);
   }
   report.Summary();

@@ -27,6 +27,9 @@
 #include "logstore/log_lines.h"
 #include "mqtt/publisher.h"
 #include "mqtt/station_feed.h"
+#include "publish/station_publishing.h"
+#include "station/station.h"
+#include "tests/support/pty_pair.h"
 
 namespace bench {
 
@@ -224,32 +227,96 @@ void Latency(int port, int reports, Report& report) {
   report.Row("  the same, max (ms)", Num(Percentile(ms, 100), 2));
 }
 
+// The station's log as it is in a run: the station's own decoder, its line
+// store and its journal on disk, every chunk told through its signals;
+// publishing adds the link and the publisher on top.
+// The whole road: a report's bytes into a pseudo-terminal, the station's
+// serial component, its decoder and log, the publisher, the broker, the
+// subscriber. The serial component hands a chunk over once the line has
+// been quiet for its ReadInterval (25 ms): that wait is part of the figure.
+void SerialLatency(int port, int reports, Report& report) {
+  Counter counter(port, "relay-monitor/serial/event");
+  QTemporaryDir folder;
+  station::StationOptions options;
+  options.logDirectory = folder.path().toStdString() + "/logs";
+  station::Station station(std::move(options));
+  StationPublishing publishing(station,
+                               ConfigFor(port, QStringLiteral("serial")));
+  publishing.Start();
+  if (!WaitConnected(publishing.publisher(), 10000))
+    return report.Note("no broker");
+  PtyPair pty;
+  StationSettings settings = DesignerSettings();
+  settings.port = QString::fromStdString(pty.SlavePath());
+  station.SetSettings(settings);
+  try {
+    station.StartCom();
+  } catch (...) {
+    return report.Note("the pseudo-terminal did not open");
+  }
+  // The run's start event first, out of the figures.
+  const auto started = Clock::now() + std::chrono::seconds(5);
+  while (counter.Count() == 0 && Clock::now() < started)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  counter.Take();
+  std::vector<double> ms;
+  for (int i = 0; i < reports; ++i) {
+    const std::size_t before = 0;
+    const std::uint8_t change[] = {'1', std::uint8_t(i % 2 ? 0xFF : 0xFE),
+                                   0xFF};
+    pty.Write(change, sizeof change);
+    const auto lastByte = Clock::now();
+    const auto until = lastByte + std::chrono::seconds(2);
+    while (counter.Count() == before && Clock::now() < until)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::vector<Counter::Got> got = counter.Take();
+    if (!got.empty()) ms.push_back(Ms(got.back().at - lastByte));
+  }
+  station.StopCom();
+  report.Row("events of those reports at the subscriber",
+             Num(double(ms.size())) + " of " + Num(reports), "all",
+             ms.size() == std::size_t(reports));
+  if (ms.empty()) return;
+  report.Row("report's last byte -> subscriber, p50 (ms)",
+             Num(Percentile(ms, 50), 2));
+  report.Row("report's last byte -> subscriber, p99 (ms)",
+             Num(Percentile(ms, 99), 2), "<= 20 + 25 (ReadInterval)",
+             Percentile(ms, 99) <= 45);
+}
+
 void Throughput(int port, int reports, Report& report) {
-  auto run = [&](bool publishing, std::int64_t* leftOut) {
-    std::unique_ptr<mqtt::Publisher> publisher;
-    std::unique_ptr<mqtt::StationFeed> feed;
-    LogHost host;
-    if (publishing) {
-      publisher = std::make_unique<mqtt::Publisher>(
-          ConfigFor(port, QStringLiteral("tp")));
-      feed = std::make_unique<mqtt::StationFeed>(*publisher);
-      host.feed = feed.get();
-      publisher->Start();
-      WaitConnected(*publisher, 10000);
+  auto run = [&](bool publish, std::int64_t* leftOut) {
+    QTemporaryDir folder;
+    station::StationOptions options;
+    options.logDirectory = folder.path().toStdString() + "/logs";
+    options.journalFolder = folder.path().toStdString() + "/journal";
+    station::Station station(std::move(options));
+    std::unique_ptr<StationPublishing> publishing;
+    if (publish) {
+      publishing = std::make_unique<StationPublishing>(
+          station, ConfigFor(port, QStringLiteral("tp")));
+      publishing->Start();
+      WaitConnected(publishing->publisher(), 10000);
     }
-    decoder::ReportDecoder decoder(host);
+    QObject::connect(&station, &station::Station::linesAppended, &station,
+                     [&] { station.LinesShowing(); });
     const auto start = Clock::now();
-    for (int i = 0; i < reports; ++i) Change(decoder, i);
+    for (int i = 0; i < reports; ++i) {
+      const std::uint8_t change[] = {'1', std::uint8_t(i % 2 ? 0xFF : 0xFE),
+                                     0xFF};
+      station.ReceiveChunk(change, sizeof change);
+    }
     const double seconds = SecondsSince(start);
-    if (publisher) *leftOut = publisher->Status().leftOut;
-    return double(host.lines.Count()) / seconds;
+    if (publishing) *leftOut = publishing->Status().leftOut;
+    return double(station.Log().Count()) / seconds;
   };
   std::int64_t leftOut = 0;
   run(false, nullptr);  // warm
   const double off = run(false, nullptr);
   const double on = run(true, &leftOut);
-  report.Row("log lines/s, publishing off", Num(off));
-  report.Row("log lines/s, publishing on", Num(on));
+  report.Row("station log lines/s (decoder, store, journal), publishing off",
+             Num(off));
+  report.Row("station log lines/s, publishing on", Num(on));
   report.Row("ratio on / off", Num(on / off, 3), ">= 0.90", on / off >= 0.9);
   report.Row("  events of that burst left out (queue of 10,000)",
              Num(double(leftOut)));
@@ -264,9 +331,28 @@ void ManyStations(int port, int stations, double seconds, Report& report) {
     publishers.back()->Start();
   }
   int connected = 0;
-  for (auto& p : publishers) connected += WaitConnected(*p, 30000) ? 1 : 0;
+  const auto deadline = Clock::now() + std::chrono::seconds(60);
+  std::map<int, int> states;
+  std::string reason;
+  while (true) {
+    connected = 0;
+    states.clear();
+    for (auto& p : publishers) {
+      const mqtt::BrokerStatus s = p->Status();
+      ++states[s.state];
+      if (s.state == mqtt::BrokerStatus::kConnected) ++connected;
+      if (s.state == mqtt::BrokerStatus::kAway) reason = s.reason;
+    }
+    if (connected == stations || Clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   report.Row("stations connected", Num(connected) + " of " + Num(stations),
              "all", connected == stations);
+  if (connected != stations) {
+    for (const auto& [state, n] : states)
+      report.Note("state " + std::to_string(state) + ": " + Num(n));
+    if (!reason.empty()) report.Note("away: " + reason);
+  }
   // One report a second each, spread over the second.
   const int rounds = int(seconds);
   const auto start = Clock::now();
@@ -326,6 +412,7 @@ void RunMqtt(const Options& o, Report& report) {
   Broker broker(folder.path());
   if (!broker.running()) return report.Note("mosquitto did not start");
   Latency(broker.port(), o.mqttReports, report);
+  SerialLatency(broker.port(), std::min(o.mqttReports, 300), report);
   Throughput(broker.port(), o.statusReports, report);
   report.Section("8. " + Num(o.mqttStations) +
                  " stations, one report a second each, into that broker");

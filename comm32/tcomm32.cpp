@@ -199,8 +199,14 @@ void TComm32::TakeQueued(bool budgeted) {
   QElapsedTimer spent;
   spent.start();
   bool first = true;
+  qint64 dearest = 0;  // the costliest chunk of this pass so far
   while (!taken_.empty()) {
-    if (budgeted && !first && spent.nsecsElapsed() >= kDeliveryBudgetNs) {
+    // The pass ends before it would outrun its budget: the next chunk may
+    // cost as much as the dearest so far (a memory dump with the trace on
+    // costs several milliseconds), and the views still refresh and paint
+    // after it within the frame.
+    const qint64 before = spent.nsecsElapsed();
+    if (budgeted && !first && before + dearest >= kDeliveryBudgetNs) {
       PostNotification();  // the rest in the next pass
       break;
     }
@@ -209,6 +215,7 @@ void TComm32::TakeQueued(bool budgeted) {
     taken_.pop_front();
     --backlog_;
     emit OnReceiveData(this, chunk);
+    dearest = std::max(dearest, spent.nsecsElapsed() - before);
   }
   ResumeReaderIfRoom();
 }

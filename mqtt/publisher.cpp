@@ -56,7 +56,8 @@ class PublisherWorker : public QObject {
     InitLibrary();
     tick_ = new QTimer(this);
     tick_->setInterval(kTickMs);
-    connect(tick_, &QTimer::timeout, this, [this] { Service(); });
+    connect(tick_, &QTimer::timeout, this,
+            [this] { Service(Activity::kTick); });
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, [this] { Attempt(); });
@@ -93,7 +94,9 @@ class PublisherWorker : public QObject {
         // The DISCONNECT goes out with the next writes; then the library
         // closes the socket and the loop says so.
         for (int i = 0; i < 20 && mosq_ != nullptr; ++i)
-          if (mosquitto_loop(mosq_, 50, 1) != MOSQ_ERR_SUCCESS) break;
+          if (mosquitto_loop_write(mosq_, 1) != MOSQ_ERR_SUCCESS ||
+              !mosquitto_want_write(mosq_))
+            break;
       }
     }
     DropClient();
@@ -121,6 +124,8 @@ class PublisherWorker : public QObject {
     mosquitto_log_callback_set(mosq_, &PublisherWorker::OnLog);
     // Our own window bounds what is in flight.
     mosquitto_max_inflight_messages_set(mosq_, 0);
+    // An event is one small packet: out at once, not held for the next.
+    mosquitto_int_option(mosq_, MOSQ_OPT_TCP_NODELAY, 1);
 
     const QByteArray status = topics_.status().toUtf8();
     mosquitto_will_set(mosq_, status.constData(), int(std::strlen(kOffline)),
@@ -162,11 +167,12 @@ class PublisherWorker : public QObject {
     connectDeadline_.start();
     Watch();
     tick_->start();
-    Service();
   }
 
-  // Socket notifiers for the client's socket: the library's own loop runs
-  // whenever it can read, or write what it has queued.
+  // Socket notifiers for the client's socket (Qt's loop polls, so any
+  // socket number will do, where select() stops at FD_SETSIZE): the
+  // library reads when it can read, writes what it has queued when it can
+  // write.
   void Watch() {
     const auto socket = static_cast<qintptr>(mosquitto_socket(mosq_));
     if (socket < 0) return;
@@ -175,16 +181,34 @@ class PublisherWorker : public QObject {
       delete write_;
       read_ = new QSocketNotifier(socket, QSocketNotifier::Read, this);
       write_ = new QSocketNotifier(socket, QSocketNotifier::Write, this);
-      connect(read_, &QSocketNotifier::activated, this, [this] { Service(); });
-      connect(write_, &QSocketNotifier::activated, this, [this] { Service(); });
+      connect(read_, &QSocketNotifier::activated, this,
+              [this] { Service(Activity::kRead); });
+      connect(write_, &QSocketNotifier::activated, this,
+              [this] { Service(Activity::kWrite); });
     }
-    write_->setEnabled(mosquitto_want_write(mosq_));
+    // While connecting, writable means the connection is made.
+    write_->setEnabled(!connected_ || mosquitto_want_write(mosq_));
   }
 
-  void Service() {
+  enum class Activity { kRead, kWrite, kTick };
+  void Service(Activity activity) {
     if (mosq_ == nullptr) return;
     errno = 0;
-    const int rc = mosquitto_loop(mosq_, 0, 1);
+    int rc = MOSQ_ERR_SUCCESS;
+    switch (activity) {
+      case Activity::kRead:
+        rc = mosquitto_loop_read(mosq_, 1);
+        break;
+      case Activity::kWrite:
+        rc = mosquitto_loop_write(mosq_, 1);
+        break;
+      case Activity::kTick:
+        rc = mosquitto_loop_misc(mosq_);
+        if (rc == MOSQ_ERR_SUCCESS && mosq_ != nullptr &&
+            mosquitto_want_write(mosq_))
+          rc = mosquitto_loop_write(mosq_, 1);
+        break;
+    }
     const int error = errno;
     if (mosq_ == nullptr) return;
     if (rc != MOSQ_ERR_SUCCESS) return Ended(Reason(rc, error));
@@ -321,7 +345,11 @@ class PublisherWorker : public QObject {
   // Everything recorded that the broker has not had yet, while connected:
   // the states that changed, then events up to the window.
   void Pump() {
-    if (!connected_ || mosq_ == nullptr) return;
+    if (!connected_ || mosq_ == nullptr) {
+      std::lock_guard lock(owner_.mutex_);
+      owner_.workerLooks_ = true;  // at the next connection
+      return;
+    }
     std::optional<LineStatus> line;
     std::vector<InputStatus> inputs;
     std::optional<Dump> dump;
@@ -343,6 +371,8 @@ class PublisherWorker : public QObject {
         events.push_back(std::move(owner_.queue_.front()));
         owner_.queue_.pop_front();
       }
+      // Events still waiting go out as acknowledgements free the window.
+      owner_.workerLooks_ = !owner_.queue_.empty();
       if (owner_.queue_.empty() && owner_.toAnnounce_ > 0) {
         leftOut = owner_.toAnnounce_;
         owner_.toAnnounce_ = 0;
@@ -484,6 +514,10 @@ void Publisher::Stop() {
   worker_ = nullptr;
 }
 
+void Publisher::WakeForEvent() {
+  if (!workerLooks_) Wake();
+}
+
 void Publisher::Wake() {
   if (worker_ == nullptr || wakePosted_) return;
   wakePosted_ = true;
@@ -518,7 +552,9 @@ void Publisher::SetDump(const Dump& dump) {
   Wake();
 }
 
-void Publisher::Publish(const LogEvent& event) {
+void Publisher::Publish(const LogEvent& event) { Publish(LogEvent(event)); }
+
+void Publisher::Publish(LogEvent&& event) {
   std::lock_guard lock(mutex_);
   if (queue_.size() >= options_.queueCapacity) {
     // Its number stays unused, so the gap shows in the sequence too.
@@ -539,8 +575,8 @@ void Publisher::Publish(const LogEvent& event) {
     leftOut_ = 0;
     status_.leftOut = 0;
   }
-  queue_.push_back({nextSeq_++, event, {}});
-  Wake();
+  queue_.push_back({nextSeq_++, std::move(event), {}});
+  WakeForEvent();
 }
 
 BrokerStatus Publisher::Status() const {

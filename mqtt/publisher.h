@@ -61,6 +61,7 @@ class Publisher : public QObject, public StationSink {
   void SetInput(const InputStatus& input) override;
   void SetDump(const Dump& dump) override;
   void Publish(const LogEvent& event) override;
+  void Publish(LogEvent&& event) override;
 
   BrokerStatus Status() const;
   const Config& config() const { return config_; }
@@ -101,8 +102,12 @@ class Publisher : public QObject, public StationSink {
   bool haveDump_ = false;
   BrokerStatus status_;
   bool wakePosted_ = false;
+  // The worker looks at the queue by itself (at the next connection, at
+  // the next acknowledgement): a new event needs no wake-up of its own.
+  bool workerLooks_ = true;
 
-  void Wake();  // with mutex_ held
+  void Wake();          // with mutex_ held
+  void WakeForEvent();  // the same, unless the worker looks anyway
 };
 
 }  // namespace mqtt

@@ -55,6 +55,7 @@ class StationFeed {
   std::vector<std::string> pending_;  // lines since the last event
   States reported_{};                 // as the change lines compare them
   States published_{};
+  Names publishedNames_;
   std::array<QDateTime, i18n::kInputCount> since_{};
   bool anyPublished_ = false;
   Dump dump_;

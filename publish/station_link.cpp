@@ -4,13 +4,6 @@
 
 namespace {
 
-mqtt::Names NamesOf(const station::Station& s) {
-  mqtt::Names names;
-  for (int i = 0; i < i18n::kInputCount; ++i)
-    names[i] = s.Settings().relayNames[i].toStdString();
-  return names;
-}
-
 mqtt::States StatesOf(const decoder::InputStates& states) {
   mqtt::States out{};
   for (int i = 0; i < i18n::kInputCount; ++i) out[i] = states[i];
@@ -45,8 +38,7 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
   connect(&station_, &Station::statusReported, this,
           [this](std::uint8_t kind, const decoder::InputStates& states) {
             TakeLines();
-            feed_.StatusReport(kind, StatesOf(states), NamesOf(station_),
-                               Language());
+            feed_.StatusReport(kind, StatesOf(states), Names(), Language());
           });
   connect(&station_, &Station::dumpBegun, this, [this] {
     TakeLines();
@@ -78,6 +70,17 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
 }
 
 i18n::Language StationLink::Language() const { return station_.Language(); }
+
+const mqtt::Names& StationLink::Names() {
+  // Converted again only when a name was edited.
+  const auto& current = station_.Settings().relayNames;
+  for (int i = 0; i < i18n::kInputCount; ++i) {
+    if (current[i] == namesOf_[i]) continue;
+    namesOf_[i] = current[i];
+    names_[i] = current[i].toStdString();
+  }
+  return names_;
+}
 
 void StationLink::TakeLines() {
   const logstore::LogLines& log = station_.Log();

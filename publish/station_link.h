@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+#include <array>
 #include <cstddef>
 #include <memory>
 
@@ -22,8 +24,11 @@ class StationLink : public QObject {
   // The lines the station appended since the last look.
   void TakeLines();
   i18n::Language Language() const;
+  const mqtt::Names& Names();  // the relay names as they are now
 
   station::Station& station_;
   mqtt::StationFeed feed_;
   std::size_t seen_ = 0;  // lines of the log already given to the feed
+  std::array<QString, i18n::kInputCount> namesOf_;
+  mqtt::Names names_;
 };

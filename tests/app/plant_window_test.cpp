@@ -203,8 +203,10 @@ TEST_F(PlantWindowTest, RowsShowEachStationSortedWithItsLamps) {
            Cell(*w, "st-idle", PlantTable::kLine).toString() == "idle";
   }));
   // Offline first, then lost, then idle, then ok; by id within a state.
-  EXPECT_EQ(ShownIds(*w),
-            (QStringList{"st-off", "st-lost", "st-idle", "a-ok", "st-ok"}));
+  EXPECT_TRUE(WaitFor([&] {
+    return ShownIds(*w) ==
+           QStringList{"st-off", "st-lost", "st-idle", "a-ok", "st-ok"};
+  })) << ShownIds(*w).join(u' ').toStdString();
   EXPECT_EQ(Cell(*w, "st-off", PlantTable::kStatus).toString(), "offline");
   EXPECT_EQ(Cell(*w, "st-lost", PlantTable::kLine).toString(),
             "lost: unplugged");
@@ -244,14 +246,19 @@ TEST_F(PlantWindowTest, AKilledStationAndALostLineShowAtOnce) {
            Cell(*w, "st-k", PlantTable::kFirstLamp, PlantTable::kLampStateRole)
                    .toInt() == 1;
   }));
-  EXPECT_EQ(ShownIds(*w), (QStringList{"st-b", "st-k"}));
+  // The order follows within a fifth of a second.
+  EXPECT_TRUE(WaitFor([&] {
+    return ShownIds(*w) == QStringList{"st-b", "st-k"};
+  }));
   EXPECT_EQ(LookOf(*w, "st-k", 1), Look::kOn);
 
   station.KillHard();
   ASSERT_TRUE(WaitFor([&] {
     return Cell(*w, "st-k", PlantTable::kStatus).toString() == "offline";
   }));
-  EXPECT_EQ(ShownIds(*w), (QStringList{"st-k", "st-b"}));
+  EXPECT_TRUE(WaitFor([&] {
+    return ShownIds(*w) == QStringList{"st-k", "st-b"};
+  }));
   EXPECT_EQ(LookOf(*w, "st-k", 1), Look::kNotLive);
   EXPECT_EQ(
       Cell(*w, "st-k", PlantTable::kFirstLamp, Qt::ToolTipRole).toString(),
@@ -300,7 +307,9 @@ TEST_F(PlantWindowTest, TheFilterNarrowsByStationAndInputName) {
   PublishStation("north-3", "online", "ok", 0, 0b1);
   PublishStation("west-1", "online", "ok", 0, 0b1);
   ASSERT_TRUE(WaitFor([&] { return w->Model().Stations().size() == 5; }));
-  EXPECT_EQ(ShownIds(*w), (QStringList{"north-1", "north-2", "north-3"}));
+  EXPECT_TRUE(WaitFor([&] {
+    return ShownIds(*w) == QStringList{"north-1", "north-2", "north-3"};
+  }));
   EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("PlantCount"))->text(),
             "Stations: 3 of 5");
 }
@@ -395,14 +404,17 @@ TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
 }
 
 TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
-  PublishStation("st-d", "online", "ok", 0b10, 0b11);
+  PublishStation("st-d", "online", "ok", 0b10);
   PublishStation("st-e", "online", "ok", 0, 0b1);
   auto w = OpenWindow();
   ASSERT_TRUE(WaitFor([&] {
     return ShownIds(*w).size() == 2 &&
            Cell(*w, "st-d", PlantTable::kFirstLamp + 1,
                 PlantTable::kLampStateRole)
-                   .toInt() == 1;
+                   .toInt() == 1 &&
+           Cell(*w, "st-d", PlantTable::kFirstLamp + 15,
+                PlantTable::kLampStateRole)
+                   .toInt() == 0;
   }));
   ASSERT_TRUE(Pub("plant/st-d/event",
                   R"({"kind":"change","text":"NDP2  Connect.  12:00:00"})",
@@ -456,6 +468,9 @@ TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, other.center());
   ASSERT_NE(w->Detail(), nullptr);
   EXPECT_EQ(w->Detail()->windowTitle(), "st-e: states and events");
+  // Only input 1 of it is known: a run, but no states to draw yet.
+  EXPECT_TRUE(w->Detail()->Timeline().RunOpen());
+  EXPECT_FALSE(w->Detail()->Timeline().CurrentStates());
 }
 
 }  // namespace

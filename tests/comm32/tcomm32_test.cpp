@@ -179,27 +179,6 @@ TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
   }
 }
 
-TEST_F(Comm32Test, ChunksQueuedBeforeClosePortAreStillHandedOver) {
-  port_.OpenPort();
-  pty_.Write(std::string_view("2\x00\x00", 3));
-  // The UI thread does not look at its queue while the reader queues.
-  QThread::msleep(300);
-  port_.ClosePort();
-  EXPECT_FALSE(port_.IsOpen());
-  EXPECT_EQ(spy_.count(), 0);
-  ASSERT_TRUE(WaitForChunks(1));
-  EXPECT_EQ(Chunks()[0], Bytes(std::string_view("2\x00\x00", 3)));
-}
-
-TEST_F(Comm32Test, DeliverQueuedChunksHandsThemOverAtOnce) {
-  port_.OpenPort();
-  pty_.Write(std::string_view("1\x01\x00", 3));
-  QThread::msleep(300);
-  port_.ClosePort();
-  port_.DeliverQueuedChunks();
-  EXPECT_EQ(spy_.count(), 1);
-}
-
 // Waits, without running the event loop, until the reader has queued `n`
 // chunks for the UI thread.
 bool WaitForQueued(const TComm32& port, std::size_t n) {
@@ -210,6 +189,27 @@ bool WaitForQueued(const TComm32& port, std::size_t n) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+TEST_F(Comm32Test, ChunksQueuedBeforeClosePortAreStillHandedOver) {
+  port_.OpenPort();
+  pty_.Write(std::string_view("2\x00\x00", 3));
+  // The UI thread does not look at its queue while the reader queues.
+  ASSERT_TRUE(WaitForQueued(port_, 1));
+  port_.ClosePort();
+  EXPECT_FALSE(port_.IsOpen());
+  EXPECT_EQ(spy_.count(), 0);
+  ASSERT_TRUE(WaitForChunks(1));
+  EXPECT_EQ(Chunks()[0], Bytes(std::string_view("2\x00\x00", 3)));
+}
+
+TEST_F(Comm32Test, DeliverQueuedChunksHandsThemOverAtOnce) {
+  port_.OpenPort();
+  pty_.Write(std::string_view("1\x01\x00", 3));
+  ASSERT_TRUE(WaitForQueued(port_, 1));
+  port_.ClosePort();
+  port_.DeliverQueuedChunks();
+  EXPECT_EQ(spy_.count(), 1);
 }
 
 // Chunks the reader queued while the UI thread was busy come out of

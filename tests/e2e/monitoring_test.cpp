@@ -494,7 +494,12 @@ TEST_F(Monitoring,
   ASSERT_TRUE(WaitForChunks(1));
   // A last report is still queued for the UI thread when the window closes.
   pty_.Write(relaysim::StatusReport('1', 0x0F0E));
-  QThread::msleep(300);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (form_->Comm321->QueuedChunkCount() == 0 &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   EXPECT_TRUE(form_->close());
   EXPECT_FALSE(form_->Comm321->IsOpen());
   EXPECT_FALSE(form_->Timer1->isActive());

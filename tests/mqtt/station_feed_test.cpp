@@ -57,16 +57,23 @@ TEST(StationFeedTest, EachChangedInputIsOneEventWithItsOwnLine) {
   EXPECT_EQ(r.inputs[2].state, 1);
   EXPECT_EQ(r.inputs[2].name, "R3");
 
-  // The same states again: no line, no event; an input keeps its "since".
+  // The same states again: no line, no event, nothing to publish.
   const QDateTime since = r.inputs[0].since;
   feed.StatusReport('1', states, TestNames(), kEn);
   EXPECT_EQ(r.events.size(), 3u);
-  EXPECT_EQ(r.inputs.back().since, r.inputs[15].since);
+  EXPECT_EQ(r.inputs.size(), 16u);
+  // A renamed input is published again, keeping its "since".
+  mqtt::Names renamed = TestNames();
+  renamed[0] = "NDP2 \"north\"";
+  feed.StatusReport('1', states, renamed, kEn);
+  ASSERT_EQ(r.inputs.size(), 17u);
+  EXPECT_EQ(r.inputs[16].input, 1);
+  EXPECT_EQ(r.inputs[16].name, "NDP2 \"north\"");
   EXPECT_EQ(r.inputs[16].since, since);
   // A report of no known kind changes nothing.
-  feed.StatusReport('5', mqtt::States{}, TestNames(), kEn);
+  feed.StatusReport('5', mqtt::States{}, renamed, kEn);
   EXPECT_EQ(r.events.size(), 3u);
-  EXPECT_EQ(r.inputs.size(), 32u);
+  EXPECT_EQ(r.inputs.size(), 17u);
 }
 
 TEST(StationFeedTest, ListingsAndOtherEventsCarryAllTheirLines) {

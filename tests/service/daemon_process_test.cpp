@@ -634,6 +634,32 @@ TEST_F(DaemonRuns, RefusesABrokerItCannotUse) {
   EXPECT_TRUE(LogFiles().empty());
 }
 
+// A new port on SIGHUP restarts the run there: the old line's lines saved,
+// the new line's reports logged.
+TEST_F(DaemonRuns, ANewPortOnHangUpRestartsTheRunThere) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  WriteConfig("[window]\nlanguage=en\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  pty_.Write(reports_[1]);
+  ASSERT_TRUE(daemon.ErrHolds("NDP2  Connect.  "));
+
+  PtyPair second;
+  KeepFromChildren(second);
+  WriteConfig("[window]\nlanguage=en\n[relays]\ninput2=Sūknis\n",
+              second.SlavePath());
+  ::kill(daemon.Pid(), SIGHUP);
+  ASSERT_TRUE(daemon.ErrHolds("The configuration was read again"))
+      << daemon.Err();
+  ASSERT_EQ(LogFiles().size(), 1u);  // Stop COM's save
+  EXPECT_NE(ReadFile(LogFiles()[0]).find("NDP2  Connect.  "),
+            std::string::npos);
+  second.Write(relaysim::StatusReport('1', 0x0002 ^ 0xFFFF));
+  EXPECT_TRUE(daemon.ErrHolds("Sūknis  Connect.  ")) << daemon.Err();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+}
+
 // Command lines and configurations it cannot use: the status, one line on
 // standard error, nothing written anywhere.
 struct RefusalCase {

@@ -27,6 +27,9 @@ void TForm1::WireStation() {
   station::Station* s = station_;
   connect(s, &station::Station::linesAppended, Memo1, &LogView::LinesAppended);
   connect(s, &station::Station::traceAppended, Memo2, &LogView::LinesAppended);
+  // Lines that left the store from its front: the view shows it anew.
+  connect(s, &station::Station::oldLinesLeft, this,
+          [this] { Memo1->ShowLines(&station_->Log()); });
   connect(s, &station::Station::viewsCleared, this, [this] {
     Memo1->Clear();
     Memo2->Clear();

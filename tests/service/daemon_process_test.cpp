@@ -195,15 +195,15 @@ class DaemonRuns : public ::testing::Test {
   // READY=1).
   struct Message {
     std::string text;
-    std::chrono::steady_clock::time_point at;
+    std::chrono::system_clock::time_point at;  // when it reached the socket
   };
   std::optional<Message> Next(const std::string& start) {
     const auto until = std::chrono::steady_clock::now() + 20s;
     for (std::size_t i = 0;; ++i) {
       while (i == told_.size()) {
         if (std::chrono::steady_clock::now() > until) return std::nullopt;
-        if (const auto m = manager_.Receive(500ms)) {
-          told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
+        if (const auto m = manager_.ReceiveStamped(500ms)) {
+          told_.push_back({{m->bytes, m->arrived}, false});
         }
       }
       if (!told_[i].taken && told_[i].message.text.starts_with(start)) {
@@ -219,8 +219,8 @@ class DaemonRuns : public ::testing::Test {
   }
   // Everything told so far counts as taken.
   void TakeAll() {
-    while (const auto m = manager_.ReceiveNow()) {
-      told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
+    while (const auto m = manager_.ReceiveStampedNow()) {
+      told_.push_back({{m->bytes, m->arrived}, false});
     }
     for (auto& t : told_) t.taken = true;
   }
@@ -343,16 +343,16 @@ TEST_F(DaemonRuns, TellsTheManagerReadyAliveStatusAndStopping) {
       *status, std::regex("STATUS=line ok, [0-9,]+ lines since the last save")))
       << *status;
 
-  std::optional<std::chrono::steady_clock::time_point> last;
+  // Once at the start, then every 150 ms: a timer of the loop may be late,
+  // never early, so four periods after the first take at least 600 ms.
+  const auto first = Next("WATCHDOG=1");
+  ASSERT_TRUE(first);
+  std::optional<Message> last;
   for (int i = 0; i < 4; ++i) {
-    const auto m = Next("WATCHDOG=1");
-    ASSERT_TRUE(m);
-    // Every 150 ms, never early.
-    if (last) {
-      EXPECT_GE(m->at - *last, 120ms);
-    }
-    last = m->at;
+    last = Next("WATCHDOG=1");
+    ASSERT_TRUE(last);
   }
+  EXPECT_GE(last->at - first->at, 570ms);
 
   // A process that does not run feeds no watchdog.
   ASSERT_EQ(::kill(daemon.Pid(), SIGSTOP), 0);

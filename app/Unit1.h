@@ -123,6 +123,7 @@ class TForm1 : public QWidget, public Form1Controls {
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
   void ShowRunState(station::RunState from, station::RunState to);
+  void ShowSavedNote();
   // The station to the plant's broker, by the [mqtt] group of the settings
   // file (Unit1Broker*.cpp); its state under the log in the language of the
   // moment.
@@ -160,6 +161,10 @@ class TForm1 : public QWidget, public Form1Controls {
   std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
   OperatorNotifier* notifier_ = nullptr;
+  // Under the log view: which file the last save wrote, and when.
+  QLabel* LabelSaved = nullptr;
+  QString savedFile_;
+  std::string savedTime_;
   StationPublishing* publishing_ = nullptr;
   QLabel* LabelMqtt = nullptr;  // shown only while publishing is on
   std::string brokerText_;      // the last announcement of a gap

@@ -1,6 +1,8 @@
 // The run's controls: each handler forwards to the station, and what the
 // station tells is shown here.
 #include <QCloseEvent>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,6 +17,7 @@
 #include "app/port_open_detail.h"
 #include "app/states_display.h"
 #include "i18n/format.h"
+#include "i18n/operator_texts.h"
 #include "logview/log_view.h"
 #include "station/qt_text.h"
 
@@ -24,6 +27,9 @@ void TForm1::WireStation() {
   station::Station* s = station_;
   connect(s, &station::Station::linesAppended, Memo1, &LogView::LinesAppended);
   connect(s, &station::Station::traceAppended, Memo2, &LogView::LinesAppended);
+  // Lines that left the store from its front: the view shows it anew.
+  connect(s, &station::Station::oldLinesLeft, this,
+          [this] { Memo1->ShowLines(&station_->Log()); });
   connect(s, &station::Station::viewsCleared, this, [this] {
     Memo1->Clear();
     Memo2->Clear();
@@ -37,6 +43,16 @@ void TForm1::WireStation() {
           [this](std::uint8_t, const decoder::InputStates& states) {
             states_->StatusReport(states);
           });
+  connect(
+      s, &station::Station::saved, this,
+      [this](station::SaveReason, const QString& file) {
+        // The time the file was written, as the user's clock shows
+        // it; the save itself read the clock once, for its name.
+        savedFile_ = file;
+        savedTime_ =
+            ClockTextAt(QFileInfo(file).lastModified().toSecsSinceEpoch()).time;
+        ShowSavedNote();
+      });
   connect(s, &station::Station::lineLost, this,
           [this](const QString&) { states_->LineLost(); });
   connect(s, &station::Station::lineBack, this,
@@ -58,6 +74,17 @@ void TForm1::ShowCommsError(const ECommsError& error) {
   options_.showErrorWithDetail(
       QString::fromStdString(WithFullStop(error.what())),
       QString::fromStdString(detail));
+}
+
+void TForm1::ShowSavedNote() {
+  if (savedFile_.isEmpty()) return LabelSaved->clear();
+  const QString note =
+      Q(i18n::FormatText(i18n::SavedNoteFormat[Language()],
+                         {savedFile_.toStdString(), savedTime_}));
+  // A long path loses its middle on screen; the tooltip holds all of it.
+  LabelSaved->setText(LabelSaved->fontMetrics().elidedText(
+      note, Qt::ElideMiddle, LabelSaved->width()));
+  LabelSaved->setToolTip(note);
 }
 
 void TForm1::RecoverEarlierRuns() {

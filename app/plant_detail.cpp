@@ -77,14 +77,15 @@ void PlantDetail::SetLanguage(i18n::Language language) {
 void PlantDetail::Update() {
   const plant::Station& s = S();
   // The states as a run of the timeline: it runs while the station is
-  // online with its line up, and an input not published yet counts as 0.
+  // online with its line up, and shows no states until all sixteen are
+  // known (a station publishes them all when it connects).
   const std::uint64_t firstKept = s.historyKept - s.history.size();
   for (std::uint64_t n = std::max(historyTaken_, firstKept); n < s.historyKept;
        ++n) {
     const plant::HistoryEntry& e = s.history[n - firstKept];
     if (e.live) {
       if (!run_.RunOpen()) run_.StartRun(e.at);
-      run_.AddReport(e.at, e.on);
+      if (e.known == timeline::kAllLanes) run_.AddReport(e.at, e.on);
     } else if (run_.RunOpen()) {
       run_.StopRun(e.at);
     }

@@ -86,6 +86,7 @@ void Idle(int ms);
 void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);
 void RunSave(const Options& options, Report& report);
+void RunMemoryCap(const Options& options, Report& report);
 void RunSerial(const Options& options, Report& report);
 void RunTimeline(const Options& options, Report& report);
 void RunReconnect(const Options& options, Report& report);

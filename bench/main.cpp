@@ -45,8 +45,9 @@ void Usage() {
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
       "                       plant reports\n"
-      "  --only PART          only this part (decoder, view, save, serial,\n"
-      "                       timeline, reconnect, service, mqtt, plant);\n"
+      "  --only PART          only this part (decoder, view, save,\n"
+      "                       memory-cap, serial, timeline, reconnect,\n"
+      "                       service, mqtt, plant);\n"
       "                       may be given again");
 }
 
@@ -168,6 +169,7 @@ int main(int argc, char** argv) {
         parts[] = {{"decoder", bench::RunDecoder},
                    {"view", bench::RunView},
                    {"save", bench::RunSave},
+                   {"memory-cap", bench::RunMemoryCap},
                    {"serial", bench::RunSerial},
                    {"timeline", bench::RunTimeline},
                    {"reconnect", bench::RunReconnect},
@@ -186,15 +188,17 @@ int main(int argc, char** argv) {
     bench::RunDecoder(options, report);
     bench::RunView(options, report);
     bench::RunSave(options, report);
+    bench::RunMemoryCap(options, report);
     bench::RunSerial(options, report);
     bench::RunTimeline(options, report);
     bench::RunReconnect(options, report);
     bench::RunService(options, report);
   }
-  if (!options.plantOnly && !options.serviceOnly) {
+  // --only names the broker's and the plant's parts too.
+  if (options.only.empty() && !options.plantOnly && !options.serviceOnly) {
     bench::RunMqtt(options, report);
   }
-  if (!options.onlyMqtt && !options.serviceOnly) {
+  if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly) {
     bench::RunPlant(options, report);
   }
   report.Summary();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "logstore/journal.h"
 #include "logstore/log_lines.h"
 #include "logstore/save_log_file.h"
 
@@ -71,9 +72,27 @@ void RunSave(const Options& o, Report& report) {
 
   // SaveLogFile enters the log folder; the benchmark goes back afterwards.
   const std::filesystem::path cwd = std::filesystem::current_path();
-  std::vector<double> saveS, plainS, syncedS;
+  std::vector<double> saveS, plainS, syncedS, markedS;
   bool sameBytes = true;
   for (int round = 0; round < 5; ++round) {
+    {
+      // The whole save of a running monitor: the journal holds the lines
+      // (synced, as its thread has them within a second), the save records
+      // its mark, the journal is emptied.
+      logstore::Journal journal(folder / "journal");
+      lines.ForEachLine([&](std::string_view l) { journal.Add(l); });
+      journal.Write();
+      journal.Sync();
+      auto t = Clock::now();
+      const logstore::CommitMark mark = journal.MarkForSave();
+      const std::filesystem::path saved =
+          logstore::SaveLogFile(folder, "21.01.2010", moment, lines, mark);
+      journal.Saved();
+      markedS.push_back(SecondsSince(t));
+      sameBytes =
+          sameBytes && std::filesystem::file_size(saved) == plain.size();
+      std::filesystem::remove(saved);
+    }
     auto t = Clock::now();
     const std::filesystem::path saved =
         logstore::SaveLogFile(folder, "21.01.2010", moment, lines);
@@ -109,6 +128,11 @@ void RunSave(const Options& o, Report& report) {
              Num(save / synced, 2), "<= 2", save / synced <= 2);
   report.Row("SaveLogFile (synced) / plain write without",
              Num(save / write, 2));
+  const double marked = Percentile(markedS, 50);
+  report.Row("the save with the journal's commit mark, median of 5",
+             Num(marked, 3) + " s");
+  report.Row("  with the mark / plain write with its fsync",
+             Num(marked / synced, 2), "<= 2", marked / synced <= 2);
   report.Row("  the saved file holds exactly those bytes",
              sameBytes ? "yes" : "no", "yes", sameBytes);
 }

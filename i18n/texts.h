@@ -342,6 +342,20 @@ inline constexpr PerLanguage<Text> JournalFailedFormat = {
     "kept only in memory",
 };
 
+// --- The memory of the log view ----------------------------------------------
+
+// A log line: the oldest lines, every one already in a saved file, left
+// the view to keep its memory under the cap: their number, then the cap
+// in MB; the date and time follow.
+inline constexpr PerLanguage<Text> OldLinesLeftFormat = {
+    "%s vecākās rindas, visas jau saglabātas, izņemtas no skata, lai tas "
+    "neaizņemtu vairāk par %s MB atmiņas",
+    "%s самых старых строк, все уже сохранены, убраны из просмотра, чтобы он "
+    "не занимал больше %s МБ памяти",
+    "%s oldest lines, all of them saved, left the view so that it takes no "
+    "more than %s MB of memory",
+};
+
 // --- Why a file of the program's own could not be written ------------------
 
 // The reasons a user knows for a journal or settings file that cannot be

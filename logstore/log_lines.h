@@ -8,7 +8,6 @@
 #include <deque>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace logstore {
 
@@ -26,10 +25,13 @@ class LogLines {
   template <typename Visit>
   void ForEachLine(Visit&& visit) const {
     for (const Entry& e : index_) {
-      visit(std::string_view(blocks_[e.block].data.get() + e.offset, e.length));
+      visit(std::string_view(BlockOf(e).data.get() + e.offset, e.length));
     }
   }
   void Clear();
+  // Removes the `n` oldest lines (all when there are fewer); the blocks
+  // that held only those are given back.
+  void DropFirst(std::size_t n);
 
   // Bytes held for text and index, for the benchmark's memory figure.
   std::size_t BytesReserved() const;
@@ -47,8 +49,15 @@ class LogLines {
   };
   static constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 
-  std::vector<Block> blocks_;  // moving a Block moves only its pointer
-  std::deque<Entry> index_;    // grows in pieces, never copied whole
+  const Block& BlockOf(const Entry& e) const {
+    return blocks_[e.block - firstBlock_];
+  }
+
+  // Block numbers count from the first block ever made: dropping blocks at
+  // the front renumbers nothing.
+  std::deque<Block> blocks_;
+  std::uint32_t firstBlock_ = 0;
+  std::deque<Entry> index_;  // grows in pieces, never copied whole
 };
 
 }  // namespace logstore

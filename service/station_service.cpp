@@ -57,26 +57,39 @@ void StationService::Start() {
 
   // The lines of earlier runs that ended without saving, before this run
   // takes the journal folder.
+  // As the window tells them: a save the end of a run interrupted, the
+  // lines no save had written, a journal that could not be written out.
   std::vector<JournalEvent> recovered;
+  const auto tell = [&](Priority priority, std::string message,
+                        const std::filesystem::path& file = {}) {
+    JournalEvent e;
+    e.kind = EventKind::kRecovery;
+    e.priority = priority;
+    e.station = config_.name.toStdString();
+    e.message = std::move(message);
+    e.file = file.empty() ? std::string() : Utf8(file);
+    recovered.push_back(std::move(e));
+  };
   const ClockText now = ClockTextNow();
   for (const logstore::RecoveredJournal& r : logstore::RecoverJournals(
            places_.journalFolder, config_.logFolder, now.date, now.moment)) {
-    JournalEvent e;
-    e.kind = EventKind::kRecovery;
-    e.station = config_.name.toStdString();
-    if (!r.error.empty()) {
-      e.priority = Priority::kError;
-      e.message =
-          i18n::FormatText(i18n::RecoveryFailedFormat[language], {r.error});
-    } else if (!r.file.empty()) {
-      e.priority = Priority::kNotice;
-      e.file = Utf8(r.file);
-      e.message = i18n::FormatText(i18n::RecoveredLinesFormat[language],
-                                   {std::to_string(r.lines), e.file});
-    } else {
-      continue;
+    if (!r.finished.empty()) {
+      tell(
+          Priority::kNotice,
+          i18n::FormatText(i18n::FinishedSaveFormat[language],
+                           {std::to_string(r.finishedLines), Utf8(r.finished)}),
+          r.finished);
     }
-    recovered.push_back(std::move(e));
+    if (!r.file.empty()) {
+      tell(Priority::kNotice,
+           i18n::FormatText(i18n::RecoveredLinesFormat[language],
+                            {std::to_string(r.lines), Utf8(r.file)}),
+           r.file);
+    }
+    if (!r.error.empty()) {
+      tell(Priority::kError,
+           i18n::FormatText(i18n::RecoveryFailedFormat[language], {r.error}));
+    }
   }
   for (const JournalEvent& e : recovered) WriteJournalEvent(e);
 

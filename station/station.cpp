@@ -6,6 +6,7 @@
 
 #include "diag/trace_lines.h"
 #include "i18n/format.h"
+#include "logstore/memory_cap.h"
 #include "logstore/save_log_file.h"
 #include "station/auto_save_period.h"
 #include "station/comm32_line.h"
@@ -25,6 +26,8 @@ std::int32_t FieldInteger(const QString& text) {
 Station::Station(StationOptions options, QObject* parent)
     : QObject(parent), options_(std::move(options)), decoder_(*this) {
   setObjectName(QStringLiteral("Station"));
+  memoryCap_ = options_.logMemoryCap ? options_.logMemoryCap
+                                     : logstore::DefaultLogMemoryCap();
   autoSave_ = new QTimer(this);
   autoSave_->setObjectName(QStringLiteral("Timer1"));
   autoSave_->setInterval(10000);
@@ -185,9 +188,49 @@ void Station::ReceiveChunk(const std::uint8_t* buffer, std::size_t length) {
         emit s.dumpComplete();
       }
     }
-  } tell{*this};
-  lineWatch_.DataArrived();
-  decoder_.ReceiveData(buffer, length);
+  };
+  {
+    Tell tell{*this};
+    lineWatch_.DataArrived();
+    decoder_.ReceiveData(buffer, length);
+  }
+  CheckMemoryCap();
+}
+
+void Station::CheckMemoryCap() {
+  const std::uint64_t used = log_.BytesReserved();
+  if (used <= memoryCap_ || used <= capRetryAbove_) return;
+  if (unsaved_) {
+    // Saved early, as the timer would: with the check box ticked the
+    // views are emptied after it.
+    try {
+      Handle(RunEvent::kAutoSaveTick);
+    } catch (const std::exception& e) {
+      // Tried again once the store has grown by a quarter, not at every
+      // chunk while the fault lasts; nothing unsaved leaves.
+      capRetryAbove_ = used + used / 4;
+      Fail(FailureKind::kSave, e.what());
+      return;
+    }
+  }
+  capRetryAbove_ = 0;
+  const std::uint64_t now = log_.BytesReserved();
+  if (now <= memoryCap_ || savedUpTo_ == 0 || log_.Count() == 0) return;
+  // The oldest saved lines leave until the store holds about half the cap.
+  const std::uint64_t perLine = std::max<std::uint64_t>(1, now / log_.Count());
+  const std::uint64_t excess = now - memoryCap_ / 2;
+  const std::size_t count = static_cast<std::size_t>(
+      std::min<std::uint64_t>(savedUpTo_, (excess + perLine - 1) / perLine));
+  log_.DropFirst(count);
+  savedUpTo_ -= count;
+  closingSavedUpTo_ -= std::min(count, closingSavedUpTo_);
+  emit oldLinesLeft(count);
+  const ClockText clock = options_.clock();
+  AppendNow(i18n::FormatText(
+                i18n::OldLinesLeftFormat[Language()],
+                {std::to_string(count),
+                 std::to_string(memoryCap_ / (std::uint64_t{1} << 20))}) +
+            "  " + clock.date + " " + clock.time);
 }
 
 void Station::LinesShowing() {
@@ -281,6 +324,7 @@ void Station::Do(const Step& step) {
       break;
     case Action::kClearViews:
       log_.Clear();
+      savedUpTo_ = 0;
       trace_.Clear();
       emit viewsCleared();
       break;
@@ -336,6 +380,7 @@ std::filesystem::path Station::SaveLog(SaveReason reason) {
   }
   if (journal_) journal_->Saved();
   unsaved_ = false;
+  savedUpTo_ = log_.Count();
   if (reason == SaveReason::kClosing) closingSavedUpTo_ = log_.Count();
   emit saved(reason, QString::fromStdString(file.string()));
   return file;

@@ -51,6 +51,11 @@ struct StationOptions {
   std::function<bool(const std::string& question)> askToClose;
   // Null: a TComm32 of the station's own.
   std::unique_ptr<SerialLine> line;
+  // The memory the log's lines may take; 0: a share of the machine's
+  // (logstore::DefaultLogMemoryCap). Past it the unsaved lines are saved
+  // as the auto-save timer would, and then the oldest saved lines leave
+  // the view; an unsaved line never does.
+  std::uint64_t logMemoryCap = 0;
 };
 
 class Station : public QObject, public decoder::DecoderHost {
@@ -100,6 +105,7 @@ class Station : public QObject, public decoder::DecoderHost {
   bool RunGoing() const;
   bool HasUnsavedLines() const { return unsaved_; }
   const logstore::LogLines& Log() const { return log_; }
+  std::uint64_t LogMemoryCap() const { return memoryCap_; }
   logstore::LogLines& Log() { return log_; }
   const logstore::LogLines& Trace() const { return trace_; }
   logstore::LogLines& Trace() { return trace_; }
@@ -138,6 +144,9 @@ class Station : public QObject, public decoder::DecoderHost {
   void traceAppended();
   // A save the operator asked emptied the log and the trace.
   void viewsCleared();
+  // The `count` oldest lines of Log(), all saved, left it to keep its
+  // memory under the cap: a view shows Log() anew.
+  void oldLinesLeft(std::size_t count);
   void runStateChanged(station::RunState from, station::RunState to);
   void saved(station::SaveReason reason, const QString& file);
   // Message in UTF-8, its full stop not yet added.
@@ -164,6 +173,7 @@ class Station : public QObject, public decoder::DecoderHost {
   void StopTimers(Timers which);  // the one place that stops them
   void EnterState(RunState from, RunState to);
   void AppendNow(const std::string& line);
+  void CheckMemoryCap();
   void AppendTraceLine(const std::string& line);
   void Fail(FailureKind kind, const std::string& message);
   bool CloseWith(RunEvent event);
@@ -182,6 +192,9 @@ class Station : public QObject, public decoder::DecoderHost {
   reconnect::LineWatch lineWatch_;
   bool traceOn_ = false;
   bool unsaved_ = false;
+  std::size_t savedUpTo_ = 0;  // Log()'s lines before it are in a file
+  std::uint64_t memoryCap_ = 0;
+  std::uint64_t capRetryAbove_ = 0;  // after a save at the cap failed
   bool traceAppended_ = false;
   bool dumpInChunk_ = false;
   int runPeriodMs_ = 0;  // the auto-save period of the run's Start COM

@@ -129,6 +129,23 @@ TEST(NoticeBox, ShowsMarkupLiterally) {
       QMessageBox::Ok);
 }
 
+// A port that does not open: the spec's message, our line under it.
+TEST(ErrorBox, APortOpenBoxHasTheDetailAsItsSecondLine) {
+  WithTheBox(
+      [] {
+        ShowCriticalBoxWithDetail(
+            QString::fromUtf8("Ошибка открытия порта."),
+            QStringLiteral("Port /dev/ttyUSB0: there is no such port"));
+      },
+      [](QMessageBox& box) {
+        EXPECT_EQ(box.text(),
+                  QString::fromUtf8("Ошибка открытия порта.\nPort "
+                                    "/dev/ttyUSB0: there is no such port"));
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+      },
+      QMessageBox::Ok);
+}
+
 // The operator's own field text, as Start COM quotes it, shows as typed.
 TEST(ErrorBox, AFieldTextWithMarkupShowsAsTyped) {
   TForm1 form;

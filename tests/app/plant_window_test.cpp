@@ -404,14 +404,17 @@ TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
 }
 
 TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
-  PublishStation("st-d", "online", "ok", 0b10, 0b11);
+  PublishStation("st-d", "online", "ok", 0b10);
   PublishStation("st-e", "online", "ok", 0, 0b1);
   auto w = OpenWindow();
   ASSERT_TRUE(WaitFor([&] {
     return ShownIds(*w).size() == 2 &&
            Cell(*w, "st-d", PlantTable::kFirstLamp + 1,
                 PlantTable::kLampStateRole)
-                   .toInt() == 1;
+                   .toInt() == 1 &&
+           Cell(*w, "st-d", PlantTable::kFirstLamp + 15,
+                PlantTable::kLampStateRole)
+                   .toInt() == 0;
   }));
   ASSERT_TRUE(Pub("plant/st-d/event",
                   R"({"kind":"change","text":"NDP2  Connect.  12:00:00"})",
@@ -465,6 +468,9 @@ TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
   QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, other.center());
   ASSERT_NE(w->Detail(), nullptr);
   EXPECT_EQ(w->Detail()->windowTitle(), "st-e: states and events");
+  // Only input 1 of it is known: a run, but no states to draw yet.
+  EXPECT_TRUE(w->Detail()->Timeline().RunOpen());
+  EXPECT_FALSE(w->Detail()->Timeline().CurrentStates());
 }
 
 }  // namespace

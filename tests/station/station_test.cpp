@@ -18,7 +18,10 @@
 #include <vector>
 
 #include "comm32/comms_error.h"
+#include "i18n/format.h"
+#include "logstore/memory_cap.h"
 #include "tests/support/temp_folder.h"
+#include "tools/device_reports.h"
 
 namespace {
 
@@ -101,6 +104,7 @@ class StationTest : public ::testing::Test {
     auto line = std::make_unique<FakeLine>();
     line_ = line.get();
     o.line = std::move(line);
+    o.logMemoryCap = memoryCap_;
     station_ = std::make_unique<Station>(std::move(o));
     line_->station = station_.get();
     StationSettings s = DesignerSettings();
@@ -160,6 +164,7 @@ class StationTest : public ::testing::Test {
   std::vector<std::string> questions_;
   bool closeUnsaved_ = false;
   std::function<bool()> askHook_;  // answers in place of closeUnsaved_
+  std::uint64_t memoryCap_ = 0;    // 0: the machine's share
 };
 
 TEST_F(StationTest, StartComSetsTheLineArmsTheTimerAndStopComSavesOnce) {
@@ -419,6 +424,133 @@ TEST_F(StationTest, ASaveThatFailsEmptiesNothing) {
   station_->AutoSaveTick();
   EXPECT_EQ(cleared.count(), 1);
   EXPECT_EQ(station_->Log().Count(), 0u);
+}
+
+// --- The memory cap ---------------------------------------------------------
+
+// Memory dumps whose cells all differ: every cell line is a line of its own.
+std::vector<std::string> Dumps(int count) {
+  std::vector<std::string> dumps;
+  for (int d = 0; d < count; ++d) {
+    std::vector<relaysim::MemoryCell> cells(200);
+    for (int i = 0; i < 200; ++i) {
+      relaysim::MemoryCell& c = cells[static_cast<std::size_t>(i)];
+      c.year = 2000 + d / 336;
+      c.month = 1 + d / 28 % 12;
+      c.day = 1 + d % 28;
+      c.hour = i / 60;
+      c.minute = i % 60;
+      c.bits = static_cast<std::uint16_t>(d * 7 + i);
+    }
+    const relaysim::Bytes bytes = relaysim::MemoryDumpReport(cells);
+    dumps.emplace_back(bytes.begin(), bytes.end());
+  }
+  return dumps;
+}
+
+class MemoryCap : public StationTest {
+ protected:
+  static constexpr std::uint64_t kCap = 2 << 20;
+  // What a station without a cap holds after these chunks.
+  std::string Reference(const std::vector<std::string>& chunks) {
+    memoryCap_ = std::uint64_t{1} << 34;
+    Make(false);
+    for (const std::string& c : chunks) Chunk(c);
+    const std::string all = AllLines();
+    station_.reset();
+    memoryCap_ = kCap;
+    return all;
+  }
+  // Feeds the chunks; the most memory the store took after any of them.
+  std::size_t Feed(const std::vector<std::string>& chunks) {
+    std::size_t most = 0;
+    for (const std::string& c : chunks) {
+      Chunk(c);
+      most = std::max(most, station_->Log().BytesReserved());
+    }
+    return most;
+  }
+  // Each file's lines one after the other, the files oldest first.
+  std::string FilesInOrder() const {
+    std::string all;
+    for (const std::string& f : Files()) all += f;
+    return all;
+  }
+};
+
+TEST_F(MemoryCap, IsAShareOfTheMachinesMemoryWithinBounds) {
+  constexpr std::uint64_t MiB = 1 << 20;
+  EXPECT_EQ(logstore::LogMemoryCapFor(0), 1024 * MiB);
+  EXPECT_EQ(logstore::LogMemoryCapFor(256 * MiB), 64 * MiB);
+  EXPECT_EQ(logstore::LogMemoryCapFor(8192 * MiB), 1024 * MiB);
+  EXPECT_EQ(logstore::LogMemoryCapFor(65536 * MiB), 2048 * MiB);
+  Make(false);
+  EXPECT_EQ(station_->LogMemoryCap(), logstore::DefaultLogMemoryCap());
+}
+
+// With the check box ticked each early save empties the view: every line
+// is in exactly one file, in order.
+TEST_F(MemoryCap, AFloodIsSavedEarlyAndEachLineIsInExactlyOneFile) {
+  const std::vector<std::string> chunks = Dumps(800);
+  const std::string all = Reference(chunks);
+  ASSERT_GT(all.size(), 4 * kCap);
+  Make(true);
+  StationSettings s = station_->Settings();
+  s.clearAfterSave = true;
+  station_->SetSettings(s);
+  const std::size_t most = Feed(chunks);
+  EXPECT_LE(most, kCap + (2 << 20));
+  EXPECT_GE(reasons_.size(), 3u);
+  for (SaveReason r : reasons_) EXPECT_EQ(r, SaveReason::kAutoSave);
+  station_->Save();
+  EXPECT_EQ(FilesInOrder(), all);
+  EXPECT_TRUE(failures_.empty());
+}
+
+// Unticked: the saves write the whole view, then the oldest saved lines
+// leave it with a line saying so; every line is in a file.
+TEST_F(MemoryCap, SavedLinesLeaveTheViewOldestFirstWithALineSayingSo) {
+  const std::vector<std::string> chunks = Dumps(800);
+  const std::string all = Reference(chunks);
+  Make(true);
+  StationSettings s = station_->Settings();
+  s.clearAfterSave = false;
+  station_->SetSettings(s);
+  QSignalSpy left(station_.get(), &Station::oldLinesLeft);
+  const std::size_t most = Feed(chunks);
+  EXPECT_LE(most, kCap + (2 << 20));
+  ASSERT_GE(left.count(), 2);
+  station_->Save();
+  const std::string notice =
+      i18n::FormatText(i18n::OldLinesLeftFormat[i18n::lgLatvian],
+                       {left.at(0).at(0).toString().toStdString(), "2"});
+  const std::string files = FilesInOrder();
+  EXPECT_NE(files.find(notice + "  21.01.2010 14:05:09\r\n"),
+            std::string::npos);
+  // Every line shown is in a file, in order, the notices between them.
+  std::size_t at = 0;
+  for (std::size_t from = 0; from < all.size();) {
+    const std::size_t end = all.find("\r\n", from) + 2;
+    const std::string line = all.substr(from, end - from);
+    const std::size_t found = files.find(line, at);
+    ASSERT_NE(found, std::string::npos) << line;
+    at = found;
+    from = end;
+  }
+}
+
+// A save at the cap that fails keeps every line in the view, says so once,
+// and tries again only once the store has grown by a quarter.
+TEST_F(MemoryCap, NothingUnsavedLeavesWhenTheSaveFails) {
+  const std::vector<std::string> chunks = Dumps(300);
+  const std::string all = Reference(chunks);
+  std::ofstream(folder_.path() / "logs") << "a file where the folder should be";
+  Make(true);
+  Feed(chunks);
+  EXPECT_EQ(AllLines(), all);
+  EXPECT_GE(failures_.size(), 1u);
+  EXPECT_LE(failures_.size(), 4u);
+  EXPECT_GT(station_->Log().BytesReserved(), kCap);
 }
 
 }  // namespace

@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -61,6 +63,21 @@ class MosquittoBroker {
 
   // What it logged, for a failing test's message.
   const std::string& output() const { return output_; }
+
+  // Waits until its log, from now on, holds `text` (a client connecting,
+  // a handshake refused); false when it did not come within `ms`.
+  bool WaitForLog(const std::string& text, int ms = 10000) {
+    const std::size_t from = output_.size();
+    QDeadlineTimer deadline(ms);
+    while (output_.find(text, from) == std::string::npos) {
+      if (process_.state() != QProcess::Running ||
+          !process_.waitForReadyRead(
+              static_cast<int>(std::max<qint64>(1, deadline.remainingTime()))))
+        return false;
+      output_ += process_.readAll().toStdString();
+    }
+    return true;
+  }
 
  private:
   static int FreePort() {

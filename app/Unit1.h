@@ -132,6 +132,8 @@ class TForm1 : public QWidget, public Form1Controls {
   void StartPublishing();
   void StopPublishing();
   void ShowBrokerStatus();
+  // A recovery at start told to the broker too, as the operator reads it.
+  void PublishRecovery(const QString& notice);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.

@@ -29,6 +29,7 @@
 #include "mqtt/station_feed.h"
 #include "publish/station_publishing.h"
 #include "station/station.h"
+#include "tests/support/pty_pair.h"
 
 namespace bench {
 
@@ -229,6 +230,60 @@ void Latency(int port, int reports, Report& report) {
 // The station's log as it is in a run: the station's own decoder, its line
 // store and its journal on disk, every chunk told through its signals;
 // publishing adds the link and the publisher on top.
+// The whole road: a report's bytes into a pseudo-terminal, the station's
+// serial component, its decoder and log, the publisher, the broker, the
+// subscriber. The serial component hands a chunk over once the line has
+// been quiet for its ReadInterval (25 ms): that wait is part of the figure.
+void SerialLatency(int port, int reports, Report& report) {
+  Counter counter(port, "relay-monitor/serial/event");
+  QTemporaryDir folder;
+  station::StationOptions options;
+  options.logDirectory = folder.path().toStdString() + "/logs";
+  station::Station station(std::move(options));
+  StationPublishing publishing(station,
+                               ConfigFor(port, QStringLiteral("serial")));
+  publishing.Start();
+  if (!WaitConnected(publishing.publisher(), 10000))
+    return report.Note("no broker");
+  PtyPair pty;
+  StationSettings settings = DesignerSettings();
+  settings.port = QString::fromStdString(pty.SlavePath());
+  station.SetSettings(settings);
+  try {
+    station.StartCom();
+  } catch (...) {
+    return report.Note("the pseudo-terminal did not open");
+  }
+  // The run's start event first, out of the figures.
+  const auto started = Clock::now() + std::chrono::seconds(5);
+  while (counter.Count() == 0 && Clock::now() < started)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+  counter.Take();
+  std::vector<double> ms;
+  for (int i = 0; i < reports; ++i) {
+    const std::size_t before = 0;
+    const std::uint8_t change[] = {'1', std::uint8_t(i % 2 ? 0xFF : 0xFE),
+                                   0xFF};
+    pty.Write(change, sizeof change);
+    const auto lastByte = Clock::now();
+    const auto until = lastByte + std::chrono::seconds(2);
+    while (counter.Count() == before && Clock::now() < until)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    std::vector<Counter::Got> got = counter.Take();
+    if (!got.empty()) ms.push_back(Ms(got.back().at - lastByte));
+  }
+  station.StopCom();
+  report.Row("events of those reports at the subscriber",
+             Num(double(ms.size())) + " of " + Num(reports), "all",
+             ms.size() == std::size_t(reports));
+  if (ms.empty()) return;
+  report.Row("report's last byte -> subscriber, p50 (ms)",
+             Num(Percentile(ms, 50), 2));
+  report.Row("report's last byte -> subscriber, p99 (ms)",
+             Num(Percentile(ms, 99), 2), "<= 20 + 25 (ReadInterval)",
+             Percentile(ms, 99) <= 45);
+}
+
 void Throughput(int port, int reports, Report& report) {
   auto run = [&](bool publish, std::int64_t* leftOut) {
     QTemporaryDir folder;
@@ -357,6 +412,7 @@ void RunMqtt(const Options& o, Report& report) {
   Broker broker(folder.path());
   if (!broker.running()) return report.Note("mosquitto did not start");
   Latency(broker.port(), o.mqttReports, report);
+  SerialLatency(broker.port(), std::min(o.mqttReports, 300), report);
   Throughput(broker.port(), o.statusReports, report);
   report.Section("8. " + Num(o.mqttStations) +
                  " stations, one report a second each, into that broker");

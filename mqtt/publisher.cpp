@@ -552,7 +552,9 @@ void Publisher::SetDump(const Dump& dump) {
   Wake();
 }
 
-void Publisher::Publish(const LogEvent& event) {
+void Publisher::Publish(const LogEvent& event) { Publish(LogEvent(event)); }
+
+void Publisher::Publish(LogEvent&& event) {
   std::lock_guard lock(mutex_);
   if (queue_.size() >= options_.queueCapacity) {
     // Its number stays unused, so the gap shows in the sequence too.
@@ -573,7 +575,7 @@ void Publisher::Publish(const LogEvent& event) {
     leftOut_ = 0;
     status_.leftOut = 0;
   }
-  queue_.push_back({nextSeq_++, event, {}});
+  queue_.push_back({nextSeq_++, std::move(event), {}});
   WakeForEvent();
 }
 

@@ -61,6 +61,7 @@ class Publisher : public QObject, public StationSink {
   void SetInput(const InputStatus& input) override;
   void SetDump(const Dump& dump) override;
   void Publish(const LogEvent& event) override;
+  void Publish(LogEvent&& event) override;
 
   BrokerStatus Status() const;
   const Config& config() const { return config_; }

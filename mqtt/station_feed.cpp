@@ -64,8 +64,9 @@ void StationFeed::StatusReport(std::uint8_t kind, const States& states,
              language);
     e.hasStates = true;
     e.states = states;
-    sink_.Publish(e);
-    Inputs(states, names, e.at);
+    const QDateTime at = e.at;
+    sink_.Publish(std::move(e));
+    Inputs(states, names, at);
     reported_ = kind == '0' ? states : States{};
     return;
   }
@@ -80,7 +81,9 @@ void StationFeed::StatusReport(std::uint8_t kind, const States& states,
   if (pending_.size() >= changed.size()) {
     // Lines before this report's (none, as a rule) go with its first event.
     const std::size_t first = pending_.size() - changed.size();
-    lines.assign(pending_.begin() + std::ptrdiff_t(first), pending_.end());
+    lines.assign(
+        std::make_move_iterator(pending_.begin() + std::ptrdiff_t(first)),
+        std::make_move_iterator(pending_.end()));
     if (first > 0 && !lines.empty()) {
       std::vector<std::string> before(pending_.begin(),
                                       pending_.begin() + std::ptrdiff_t(first));
@@ -98,8 +101,8 @@ void StationFeed::StatusReport(std::uint8_t kind, const States& states,
     e.input = i + 1;
     e.state = states[i];
     e.name = names[i];
-    e.text = k < lines.size() ? lines[k] : std::string();
-    sink_.Publish(e);
+    if (k < lines.size()) e.text = std::move(lines[k]);
+    sink_.Publish(std::move(e));
   }
   reported_ = states;
   Inputs(states, names, at);
@@ -113,7 +116,7 @@ void StationFeed::DumpBegun() {
 void StationFeed::DumpComplete(i18n::Language language) {
   LogEvent e = Take(EventKind::kDump, language);
   if (!dump_.at.isValid()) dump_.at = e.at;  // a dump without cells
-  sink_.Publish(e);
+  sink_.Publish(std::move(e));
   sink_.SetDump(dump_);
   dump_ = {};
 }
@@ -121,7 +124,7 @@ void StationFeed::DumpComplete(i18n::Language language) {
 void StationFeed::LineLost(const std::string& reason, i18n::Language language) {
   LogEvent e = Take(EventKind::kLineLost, language);
   e.detail = reason;
-  sink_.Publish(e);
+  sink_.Publish(std::move(e));
   sink_.SetLine({LineState::kLost, reason});
 }
 
@@ -133,13 +136,13 @@ void StationFeed::LineBack(i18n::Language language) {
 void StationFeed::Saved(const std::string& file, i18n::Language language) {
   LogEvent e = Take(EventKind::kSave, language);
   e.detail = file;
-  sink_.Publish(e);
+  sink_.Publish(std::move(e));
 }
 
 void StationFeed::Recovered(const std::string& file, i18n::Language language) {
   LogEvent e = Take(EventKind::kRecovery, language);
   e.detail = file;
-  sink_.Publish(e);
+  sink_.Publish(std::move(e));
 }
 
 }  // namespace mqtt

@@ -13,6 +13,11 @@ class StationSink {
   virtual void SetInput(const InputStatus& input) = 0;
   virtual void SetDump(const Dump& dump) = 0;
   virtual void Publish(const LogEvent& event) = 0;
+  // The same for an event the caller gives up: a publisher can keep it
+  // without a copy.
+  virtual void Publish(LogEvent&& event) {
+    Publish(static_cast<const LogEvent&>(event));
+  }
 };
 
 }  // namespace mqtt

@@ -123,4 +123,38 @@ TEST(PublisherTest, EventsArriveInOrderWithTheirFields) {
   EXPECT_EQ(last[u"language"].toString(), u"lv");
 }
 
+TEST(PublisherTest, HomeAssistantFindsEveryInputWhenAskedFor) {
+  TempFolder folder;
+  MosquittoBroker broker(folder.path());
+  MosquittoSub sub(broker.port(), "homeassistant/#");
+  for (const bool asked : {false, true}) {
+    SCOPED_TRACE(asked);
+    mqtt::Config config = ConfigFor(broker.port(), asked ? "ha-on" : "ha-off");
+    config.homeAssistant = asked;
+    mqtt::Publisher publisher(config, QuickOptions());
+    StatusLog status(publisher);
+    publisher.SetInput({7, 1, "COS \"7\"", QDateTime::currentDateTime()});
+    ASSERT_TRUE(publisher.Start().empty());
+    ASSERT_TRUE(status.WaitFor(BrokerStatus::kConnected));
+    publisher.Stop();
+  }
+  // Stopped after its retained messages: the broker has them all.
+  MosquittoSub late(broker.port(), "homeassistant/#");
+  ASSERT_TRUE(
+      late.WaitForCount("homeassistant/binary_sensor/ha-on_16/config", 1));
+  for (const SubscribedMessage& m : late.messages())
+    EXPECT_TRUE(m.topic.contains("/ha-on_")) << m.topic.toStdString();
+  const auto seven = late.On("homeassistant/binary_sensor/ha-on_7/config");
+  ASSERT_EQ(seven.size(), 1u);
+  EXPECT_TRUE(seven[0].retained);
+  const QJsonObject o = Json(seven[0].payload);
+  EXPECT_EQ(o[u"name"].toString(), u"COS \"7\"");
+  EXPECT_EQ(o[u"state_topic"].toString(), u"relay-monitor/ha-on/input/7");
+  EXPECT_EQ(o[u"availability_topic"].toString(), u"relay-monitor/ha-on/status");
+  // What the sensor reads: the input's retained state.
+  MosquittoSub state(broker.port(), "relay-monitor/ha-on/input/7");
+  ASSERT_TRUE(state.WaitForCount("relay-monitor/ha-on/input/7", 1));
+  EXPECT_EQ(Json(state.messages()[0].payload)[u"state"].toInt(), 1);
+}
+
 }  // namespace

@@ -473,4 +473,36 @@ TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
   EXPECT_FALSE(w->Detail()->Timeline().CurrentStates());
 }
 
+TEST_F(PlantWindowTest, SettingsThatCannotReachABrokerAreSaidAndNothingStarts) {
+  struct Case {
+    const char* key;
+    const char* value;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"mqtt/port", "99999", "not a port number"},
+      {"mqtt/prefix", "plant/#", "may not be empty and may not hold"},
+      {"mqtt/passwordFile", "missing-password", "needs a user too"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    {
+      QSettings s(settingsFile_, QSettings::IniFormat);
+      s.setValue(QStringLiteral("mqtt/port"), broker_.port());
+      s.setValue(QStringLiteral("mqtt/prefix"), QStringLiteral("plant"));
+      s.remove(QStringLiteral("mqtt/passwordFile"));
+      s.setValue(QString::fromUtf8(c.key), QString::fromUtf8(c.value));
+    }
+    PlantOptions o;
+    o.settingsFile = settingsFile_;
+    PlantWindow w(o);
+    w.SetLanguage(i18n::lgEnglish);
+    EXPECT_FALSE(w.Start());
+    EXPECT_EQ(w.Subscriber(), nullptr);
+    const QString said =
+        w.findChild<QLabel*>(QStringLiteral("PlantBroker"))->text();
+    EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
+  }
+}
+
 }  // namespace

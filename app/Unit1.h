@@ -60,6 +60,8 @@ struct WindowOptions {
   // Where set, a message with a second line of ours (a port that does not
   // open) goes here in place of showError, which gets the message alone.
   ErrorDetailDisplay showErrorWithDetail;
+  // The memory the log's lines may take; 0: the machine's share.
+  std::uint64_t logMemoryCap = 0;
 };
 
 class OperatorNotifier;
@@ -130,6 +132,8 @@ class TForm1 : public QWidget, public Form1Controls {
   void StartPublishing();
   void StopPublishing();
   void ShowBrokerStatus();
+  // A recovery at start told to the broker too, as the operator reads it.
+  void PublishRecovery(const QString& notice);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.

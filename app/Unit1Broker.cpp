@@ -77,3 +77,13 @@ void TForm1::ShowBrokerStatus() {
   brokerText_.clear();
   LabelMqtt->setText(Q(mqtt::StatusText(l, publishing_->Status())));
 }
+
+void TForm1::PublishRecovery(const QString& notice) {
+  if (publishing_ == nullptr) return;
+  mqtt::LogEvent e;
+  e.kind = mqtt::EventKind::kRecovery;
+  e.at = QDateTime::currentDateTimeUtc();
+  e.text = notice.toStdString();
+  e.language = Language();
+  publishing_->publisher().Publish(std::move(e));
+}

@@ -5,3 +5,4 @@
 void TForm1::StartPublishing() {}
 void TForm1::StopPublishing() {}
 void TForm1::ShowBrokerStatus() {}
+void TForm1::PublishRecovery(const QString&) {}

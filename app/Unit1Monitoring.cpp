@@ -91,6 +91,7 @@ void TForm1::RecoverEarlierRuns() {
   if (options_.journalFolder.empty()) return;
   const NoticeDisplay notice = [this](const QString& text) {
     notifier_->RunRecovered(text);
+    PublishRecovery(text);
     options_.showNotice(text);
   };
   RunGuarded([&] {

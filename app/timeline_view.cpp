@@ -546,8 +546,36 @@ void TimelineView::DrawAxis(QPainter& p) const {
 void TimelineView::DrawLegend(QPainter& p, int baseline) const {
   const QFontMetrics fm = p.fontMetrics();
   const int h = std::max(8, fm.ascent() - 1);
-  const int w = 20;
+  const int w = 18;
+  const int gap = 12;
+  auto textOf = [this](LegendItem item) {
+    switch (item) {
+      case LegendItem::kOn:
+        return Bare(Q(i18n::StateWord[language_].on));
+      case LegendItem::kOff:
+        return Bare(Q(i18n::StateWord[language_].off));
+      case LegendItem::kUnknown:
+        return Q(i18n::NoReportText[language_]);
+      case LegendItem::kLost:
+        return Q(i18n::LineLostText[language_]);
+      case LegendItem::kGap:
+        return GapText();
+      case LegendItem::kMixed:
+        return Q(i18n::LegendMixed[language_]);
+      case LegendItem::kStart:
+        return Q(i18n::LegendStartMark[language_]);
+      case LegendItem::kStop:
+        return Q(i18n::LegendStopMark[language_]);
+    }
+    return QString();
+  };
+  int total = 0;
+  for (const LegendItem item : legend_) {
+    total += w + 5 + fm.horizontalAdvance(textOf(item)) + gap;
+  }
+  // Under the lanes; where that is too narrow, from the window's left edge.
   int x = PlotRect().left();
+  if (x + total > width()) x = 4;
   for (const LegendItem item : legend_) {
     const QRect swatch(x, baseline - h, w, h);
     QString text;
@@ -606,6 +634,6 @@ void TimelineView::DrawLegend(QPainter& p, int baseline) const {
     p.restore();
     p.setPen(pal::kText);
     p.drawText(x + w + 5, baseline, text);
-    x += w + 5 + fm.horizontalAdvance(text) + 16;
+    x += w + 5 + fm.horizontalAdvance(text) + gap;
   }
 }

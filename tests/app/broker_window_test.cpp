@@ -16,6 +16,7 @@
 #include "app/Unit1.h"
 #include "i18n/format.h"
 #include "i18n/mqtt_texts.h"
+#include "logstore/journal.h"
 #include "tests/mqtt/publisher_fixture.h"
 #include "tests/support/pty_pair.h"
 
@@ -31,8 +32,12 @@ class BrokerWindow : public ::testing::Test {
   void WriteFile(const std::string& text) {
     std::ofstream(File().toStdString(), std::ios::binary) << text;
   }
-  std::unique_ptr<TForm1> Open() {
+  std::unique_ptr<TForm1> Open(const fs::path& journal = {}) {
     WindowOptions options;
+    options.journalFolder = journal;
+    options.showNotice = [this](const QString& m) {
+      notices_.push_back(m.toStdString());
+    };
     options.showError = [this](const QString& m) {
       messages_.push_back(m.toStdString());
     };
@@ -60,6 +65,7 @@ class BrokerWindow : public ::testing::Test {
 
   TempFolder temp_;
   std::vector<std::string> messages_;
+  std::vector<std::string> notices_;
 };
 
 TEST_F(BrokerWindow, TheMqttGroupIsKeptAsFoundWhenTheWindowWritesItsSettings) {
@@ -130,6 +136,28 @@ TEST_F(BrokerWindow, AnEnabledWindowPublishesAndShowsTheBrokerInItsLanguage) {
     return !s.empty() && s.back().payload == "offline";
   }));
   EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BrokerWindow, ARecoveryAtStartIsAnEventWithTheOperatorsText) {
+  const fs::path state = temp_.path() / "state";
+  {
+    logstore::Journal journal(state);
+    journal.Add("one");
+    journal.SaveFailed();
+  }
+  MosquittoBroker broker(temp_.path());
+  MosquittoSub sub(broker.port(), "relay-monitor/w2/event");
+  WriteFile("[mqtt]\nenabled=true\nhost=127.0.0.1\nport=" +
+            std::to_string(broker.port()) + "\nstation=w2\n");
+  auto form = Open(state);
+  form->RecoverEarlierRuns();
+  ASSERT_EQ(notices_.size(), 1u);
+  ASSERT_TRUE(
+      Until(&sub, [&] { return !sub.On("relay-monitor/w2/event").empty(); }));
+  const QJsonObject e = Json(sub.On("relay-monitor/w2/event")[0].payload);
+  EXPECT_EQ(e[u"kind"].toString(), u"recovery");
+  EXPECT_EQ(e[u"text"].toString().toStdString(), notices_[0]);
+  EXPECT_EQ(e[u"language"].toString(), u"lv");
 }
 
 TEST_F(BrokerWindow, SettingsThatCannotWorkAreShownAndNothingIsTried) {

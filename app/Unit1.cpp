@@ -37,6 +37,7 @@ station::StationOptions StationOptionsOf(
   s.journalFolder = w.journalFolder;
   s.clock = w.clock;
   s.askToClose = std::move(askToClose);
+  s.logMemoryCap = w.logMemoryCap;
   return s;
 }
 

@@ -60,6 +60,8 @@ struct WindowOptions {
   // Where set, a message with a second line of ours (a port that does not
   // open) goes here in place of showError, which gets the message alone.
   ErrorDetailDisplay showErrorWithDetail;
+  // The memory the log's lines may take; 0: the machine's share.
+  std::uint64_t logMemoryCap = 0;
 };
 
 class OperatorNotifier;

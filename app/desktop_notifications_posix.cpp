@@ -14,7 +14,7 @@ const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 
-// The specification's urgency levels: 0 low, 1 normal, 2 critical.
+// The notification protocol's urgency levels: 0 low, 1 normal, 2 critical.
 uchar UrgencyLevel(NotificationUrgency urgency) {
   switch (urgency) {
     case NotificationUrgency::Low:

@@ -72,6 +72,7 @@ bool Station::RunGoing() const {
 // --- The run's events -------------------------------------------------------
 
 void Station::StartCom() {
+  if (State() != RunState::kIdle) return;  // a run is going, or it is over
   decoder_.ResetDecoderState();
   line_->SetPort(QStringLiteral("COM") + settings_.port);
   line_->SetSpeed(static_cast<std::uint32_t>(FieldInteger(settings_.speed)));
@@ -143,19 +144,32 @@ bool Station::ClosingSignal(int) { return CloseWith(RunEvent::kClosingSignal); }
 
 bool Station::CloseWith(RunEvent event) {
   if (State() == RunState::kClosed) return true;
+  if (State() == RunState::kClosing) {
+    // Asked again while the answer to a failed save is pending (a closing
+    // signal during the question): the first answer that closes, closes.
+    const bool close = Ask(closingFailure_);
+    if (close) Handle(RunEvent::kCloseUnsaved);
+    return close;
+  }
   // Every line up to here is written by the closing's first save (or was by
   // an earlier one); a second save holds only what comes after.
   closingSavedUpTo_ = log_.Count();
   try {
     Handle(event);
   } catch (const std::exception& e) {
+    closingFailure_ = e.what();
     Handle(RunEvent::kSaveFailed);
-    const bool close = options_.askToClose && options_.askToClose(e.what());
+    const bool close = Ask(closingFailure_);
+    // Ignored when a close asked meanwhile has ended the station.
     Handle(close ? RunEvent::kCloseUnsaved : RunEvent::kStay);
-    return close;
+    return State() == RunState::kClosed;
   }
   Handle(RunEvent::kClosingSaved);
   return true;
+}
+
+bool Station::Ask(const std::string& reason) {
+  return options_.askToClose && options_.askToClose(reason);
 }
 
 void Station::ReceiveChunk(const std::uint8_t* buffer, std::size_t length) {
@@ -246,7 +260,6 @@ Facts Station::CurrentFacts() const {
 
 void Station::Handle(RunEvent event) {
   const RunState from = State();
-  stateBefore_ = from;
   const Transition t = machine_.Take(event, CurrentFacts());
   for (const Step& step : t.steps) {
     if (step.action == Action::kEnterState) {

@@ -177,6 +177,7 @@ class Station : public QObject, public decoder::DecoderHost {
   void AppendTraceLine(const std::string& line);
   void Fail(FailureKind kind, const std::string& message);
   bool CloseWith(RunEvent event);
+  bool Ask(const std::string& reason);  // close without saving?
 
   StationOptions options_;
   std::unique_ptr<SerialLine> line_;
@@ -202,7 +203,7 @@ class Station : public QObject, public decoder::DecoderHost {
   comm32::ErrorKind lostKind_ = comm32::ErrorKind::kOther;
   QString lostReason_;
   std::size_t closingSavedUpTo_ = 0;  // lines the closing's first save wrote
-  RunState stateBefore_ = RunState::kIdle;
+  std::string closingFailure_;        // why the closing's save failed
 };
 
 }  // namespace station

@@ -70,8 +70,9 @@ class JournalWindowTest : public testing::Test {
  protected:
   ~JournalWindowTest() override { form_.reset(); }
 
-  void MakeForm() {
+  void MakeForm(std::uint64_t logMemoryCap = 0) {
     WindowOptions options;
+    options.logMemoryCap = logMemoryCap;
     options.logDirectory = logs_;
     options.journalFolder = state_;
     options.showError = showError_;
@@ -249,6 +250,37 @@ TEST_F(JournalWindowTest, RecoveryIntoABlockedFolderSaysWhyAndKeepsTheJournal) {
   EXPECT_TRUE(errors_.empty());
   EXPECT_EQ(notices_.size(), 1u);
   EXPECT_EQ(ReadFile(logs_ / "21.01.2010.14.05.09.txt"), "one\r\n");
+}
+
+// A flood past the memory cap with the check box cleared: the saves write
+// the whole view, then its oldest lines leave it, and the view shows the
+// store as it is now.
+TEST_F(JournalWindowTest, LinesThatLeaveTheStoreLeaveTheViewToo) {
+  MakeForm(2 << 20);
+  form_->CheckBox1->setChecked(false);
+  form_->show();
+  std::size_t shown = 0;
+  for (int d = 0; d < 300; ++d) {
+    std::vector<relaysim::MemoryCell> cells(200);
+    for (int i = 0; i < 200; ++i) {
+      cells[static_cast<std::size_t>(i)].day = 1 + d % 28;
+      cells[static_cast<std::size_t>(i)].month = 1 + d / 28 % 12;
+      cells[static_cast<std::size_t>(i)].minute = i % 60;
+      cells[static_cast<std::size_t>(i)].hour = i / 60;
+    }
+    const relaysim::Bytes dump = relaysim::MemoryDumpReport(cells);
+    const std::size_t before = form_->Station().Log().Count();
+    form_->Comm321ReceiveData(dump.data(), dump.size());
+    const std::size_t after = form_->Station().Log().Count();
+    shown += after > before ? after - before : 0;
+  }
+  ASSERT_TRUE(Shown());
+  const logstore::LogLines& store = form_->Station().Log();
+  EXPECT_LT(store.Count(), shown);
+  EXPECT_EQ(form_->Memo1->LineCount(), static_cast<int>(store.Count()));
+  EXPECT_LE(store.BytesReserved(), std::size_t{4} << 20);
+  EXPECT_GE(Files(logs_).size(), 2u);
+  EXPECT_TRUE(errors_.empty()) << errors_.front();
 }
 
 }  // namespace

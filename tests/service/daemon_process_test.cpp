@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <QProcess>
@@ -194,15 +195,15 @@ class DaemonRuns : public ::testing::Test {
   // READY=1).
   struct Message {
     std::string text;
-    std::chrono::steady_clock::time_point at;
+    std::chrono::system_clock::time_point at;  // when it reached the socket
   };
   std::optional<Message> Next(const std::string& start) {
     const auto until = std::chrono::steady_clock::now() + 20s;
     for (std::size_t i = 0;; ++i) {
       while (i == told_.size()) {
         if (std::chrono::steady_clock::now() > until) return std::nullopt;
-        if (const auto m = manager_.Receive(500ms)) {
-          told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
+        if (const auto m = manager_.ReceiveStamped(500ms)) {
+          told_.push_back({{m->bytes, m->arrived}, false});
         }
       }
       if (!told_[i].taken && told_[i].message.text.starts_with(start)) {
@@ -218,8 +219,8 @@ class DaemonRuns : public ::testing::Test {
   }
   // Everything told so far counts as taken.
   void TakeAll() {
-    while (const auto m = manager_.ReceiveNow()) {
-      told_.push_back({{*m, std::chrono::steady_clock::now()}, false});
+    while (const auto m = manager_.ReceiveStampedNow()) {
+      told_.push_back({{m->bytes, m->arrived}, false});
     }
     for (auto& t : told_) t.taken = true;
   }
@@ -342,16 +343,16 @@ TEST_F(DaemonRuns, TellsTheManagerReadyAliveStatusAndStopping) {
       *status, std::regex("STATUS=line ok, [0-9,]+ lines since the last save")))
       << *status;
 
-  std::optional<std::chrono::steady_clock::time_point> last;
+  // Once at the start, then every 150 ms: a timer of the loop may be late,
+  // never early, so four periods after the first take at least 600 ms.
+  const auto first = Next("WATCHDOG=1");
+  ASSERT_TRUE(first);
+  std::optional<Message> last;
   for (int i = 0; i < 4; ++i) {
-    const auto m = Next("WATCHDOG=1");
-    ASSERT_TRUE(m);
-    // Every 150 ms, never early.
-    if (last) {
-      EXPECT_GE(m->at - *last, 120ms);
-    }
-    last = m->at;
+    last = Next("WATCHDOG=1");
+    ASSERT_TRUE(last);
   }
+  EXPECT_GE(last->at - first->at, 570ms);
 
   // A process that does not run feeds no watchdog.
   ASSERT_EQ(::kill(daemon.Pid(), SIGSTOP), 0);
@@ -503,6 +504,80 @@ TEST_F(DaemonRuns, FilesItsEventsInTheJournalWithTheirFields) {
   EXPECT_EQ(daemon.Ended(), 0);
   // With a journal, standard error stays empty.
   EXPECT_EQ(daemon.Err(), "");
+}
+
+// The journal's own tools: the system's journald, run in the test's own
+// file systems over /run and the journal's folders, takes the entries, and
+// journalctl finds input 2's history by its field.
+TEST_F(DaemonRuns, JournalctlFindsAnInputsHistory) {
+  if (const std::string why = JournalSocket::Unavailable(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const fs::path journald = "/lib/systemd/systemd-journald";
+  if (!fs::exists(journald) || !fs::exists("/usr/bin/journalctl") ||
+      !fs::is_directory("/run/log")) {
+    GTEST_SKIP() << "no systemd-journald and journalctl here";
+  }
+  // Whatever journald writes stays in file systems of this test's own.
+  for (const char* folder : {"/run/log", "/var/log/journal"}) {
+    if (fs::is_directory(folder)) {
+      ASSERT_EQ(::mount("tmpfs", folder, "tmpfs", 0, "mode=0755"), 0) << folder;
+    }
+  }
+  Child journal;
+  journal.Start(QString::fromStdString(journald.string()), {},
+                QProcessEnvironment::systemEnvironment(), Home());
+  ASSERT_TRUE(
+      WaitFor([] { return fs::exists("/run/systemd/journal/socket"); }));
+
+  WriteConfig("[relays]\ninput2=Sūknis\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  pty_.Write(reports_[0]);  // inputs 1-8 in state 0
+  ASSERT_TRUE(WaitFor([&] {
+    const auto files = JournalFiles();
+    return files.size() == 1 && CountCrLf(ReadFile(files[0])) >= 20;
+  }));
+  pty_.Write(relaysim::StatusReport('1', 0x00FD));  // input 2 to state 1
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+
+  // journalctl's export format: "NAME=value" lines, a blank line after
+  // each entry.
+  std::vector<JournalEntry> history;
+  EXPECT_TRUE(WaitFor([&] {
+    QProcess query;
+    query.start("journalctl", {"--no-pager", "-o", "export",
+                               "RELAY_STATION=pump", "RELAY_INPUT=2"});
+    if (!query.waitForFinished(10000)) return false;
+    history.clear();
+    JournalEntry entry;
+    for (const QByteArray& line : query.readAllStandardOutput().split('\n')) {
+      if (line.isEmpty()) {
+        if (!entry.empty()) history.push_back(entry);
+        entry.clear();
+        continue;
+      }
+      const qsizetype equals = line.indexOf('=');
+      if (equals > 0) {
+        entry[line.left(equals).toStdString()] =
+            line.mid(equals + 1).toStdString();
+      }
+    }
+    if (!entry.empty()) history.push_back(entry);
+    return history.size() >= 2;
+  })) << history.size();
+  ASSERT_EQ(history.size(), 2u);
+  EXPECT_EQ(history[0].at("RELAY_EVENT"), "control-start");
+  EXPECT_EQ(history[0].at("RELAY_STATE"), "0");
+  EXPECT_EQ(history[0].at("MESSAGE"), "Sūknis  Izslegts.");
+  EXPECT_EQ(history[1].at("RELAY_EVENT"), "input-change");
+  EXPECT_EQ(history[1].at("RELAY_STATE"), "1");
+  EXPECT_EQ(history[1].at("RELAY_INPUT_NAME"), "Sūknis");
+  EXPECT_EQ(history[1].at("PRIORITY"), "6");
+  EXPECT_EQ(history[1].at("SYSLOG_IDENTIFIER"), "relay-monitord");
+  EXPECT_TRUE(history[1].at("MESSAGE").starts_with("Sūknis  Ieslegts.  "));
+  journal.EndWith(SIGTERM);
 }
 
 // SIGHUP saves and takes the configuration anew; one that no longer reads

@@ -26,13 +26,19 @@ namespace {
 using namespace std::chrono_literals;
 
 // The next message, the event loop running while it is awaited.
-std::optional<std::string> NextWhileTheLoopRuns(DatagramSocket& manager,
-                                                int timeoutMs = 5000) {
-  if (auto message = manager.ReceiveNow()) return message;
+std::optional<DatagramSocket::Stamped> NextStamped(DatagramSocket& manager,
+                                                   int timeoutMs = 5000) {
+  if (auto message = manager.ReceiveStampedNow()) return message;
   QSocketNotifier readable(manager.fd(), QSocketNotifier::Read);
   QSignalSpy spy(&readable, &QSocketNotifier::activated);
   if (!spy.wait(timeoutMs)) return std::nullopt;
-  return manager.ReceiveNow();
+  return manager.ReceiveStampedNow();
+}
+std::optional<std::string> NextWhileTheLoopRuns(DatagramSocket& manager,
+                                                int timeoutMs = 5000) {
+  const auto m = NextStamped(manager, timeoutMs);
+  if (!m) return std::nullopt;
+  return m->bytes;
 }
 
 class ServiceManager : public ::testing::Test {
@@ -138,16 +144,19 @@ TEST_F(ServiceManager, WatchdogIsFedAtHalfTheInterval) {
   ASSERT_TRUE(watchdog.Active());
   EXPECT_EQ(watchdog.Period(), 200ms);
 
-  // Once at the start, then once a period.
-  EXPECT_EQ(manager_.ReceiveNow(), "WATCHDOG=1");
-  auto last = std::chrono::steady_clock::now();
+  // Once at the start, then once a period, as the socket's stamps tell.
+  const auto first = manager_.ReceiveStampedNow();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->bytes, "WATCHDOG=1");
+  std::optional<DatagramSocket::Stamped> last;
   for (int i = 0; i < 3; ++i) {
-    EXPECT_EQ(NextWhileTheLoopRuns(manager_), "WATCHDOG=1");
-    const auto now = std::chrono::steady_clock::now();
-    // Never early: a timer of the loop may only be late.
-    EXPECT_GE(now - last, 180ms);
-    last = now;
+    last = NextStamped(manager_);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->bytes, "WATCHDOG=1");
   }
+  // A timer of the loop may be late, never early: three periods after the
+  // first take at least 600 ms.
+  EXPECT_GE(last->arrived - first->arrived, 570ms);
 }
 
 TEST_F(ServiceManager, AStuckLoopFeedsNoWatchdog) {

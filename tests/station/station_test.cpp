@@ -11,6 +11,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -98,7 +99,7 @@ class StationTest : public ::testing::Test {
     o.now = [this] { return now_; };
     o.askToClose = [this](const std::string& reason) {
       questions_.push_back(reason);
-      return closeUnsaved_;
+      return askHook_ ? askHook_() : closeUnsaved_;
     };
     auto line = std::make_unique<FakeLine>();
     line_ = line.get();
@@ -162,7 +163,8 @@ class StationTest : public ::testing::Test {
   std::vector<std::string> failures_;
   std::vector<std::string> questions_;
   bool closeUnsaved_ = false;
-  std::uint64_t memoryCap_ = 0;  // 0: the machine's share
+  std::function<bool()> askHook_;  // answers in place of closeUnsaved_
+  std::uint64_t memoryCap_ = 0;    // 0: the machine's share
 };
 
 TEST_F(StationTest, StartComSetsTheLineArmsTheTimerAndStopComSavesOnce) {
@@ -309,6 +311,34 @@ TEST_P(ClosingSaveFails, TheAnswerDecides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, ClosingSaveFails, ::testing::Bool());
+
+// A closing signal while the question is open: asked once more, and the
+// answer that closes ends the station; the first question's "stay" then
+// changes nothing.
+TEST_F(StationTest, AClosingSignalDuringTheQuestionClosesOnce) {
+  Make(false);
+  std::ofstream(folder_.path() / "logs") << "x";
+  station_->StartCom();
+  std::vector<bool> answers;
+  bool signalled = false;
+  QObject::connect(station_.get(), &Station::runStateChanged, station_.get(),
+                   [&](RunState, RunState to) {
+                     if (to == RunState::kClosed) answers.push_back(true);
+                   });
+  // The first question: a signal comes while it is open.
+  askHook_ = [&] {
+    if (signalled) return true;  // the second question: close
+    signalled = true;
+    EXPECT_TRUE(station_->ClosingSignal(15));
+    return false;  // then the first one's answer: stay
+  };
+  EXPECT_TRUE(station_->Close());
+  EXPECT_EQ(station_->State(), RunState::kClosed);
+  EXPECT_FALSE(line_->open);
+  EXPECT_FALSE(station_->AutoSaveTimer()->isActive());
+  EXPECT_EQ(questions_.size(), 2u);
+  EXPECT_EQ(answers.size(), 1u);  // closed once
+}
 
 // Reconnect off: the run ends, the lines (the queued chunk's too) are on
 // disk, then the failure is told.

@@ -5,6 +5,8 @@
 
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -35,6 +37,10 @@ class DatagramSocket {
     // Room for a burst of messages: the journal test sends many.
     const int size = 4 << 20;
     ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    // The kernel stamps each datagram as it arrives: when it was sent, not
+    // when the test came to read it.
+    const int on = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_TIMESTAMP, &on, sizeof on);
   }
   ~DatagramSocket() {
     ::close(fd_);
@@ -57,11 +63,47 @@ class DatagramSocket {
   }
   // A datagram that is already there; none when none is.
   std::optional<std::string> ReceiveNow() {
-    std::string buffer(1 << 16, '\0');
-    const ssize_t n = ::recv(fd_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+    const auto d = ReceiveStampedNow();
+    if (!d) return std::nullopt;
+    return d->bytes;
+  }
+
+  struct Stamped {
+    std::string bytes;
+    std::chrono::system_clock::time_point arrived;  // the kernel's stamp
+  };
+  std::optional<Stamped> ReceiveStamped(std::chrono::milliseconds timeout) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(timeout.count())) <= 0) {
+      return std::nullopt;
+    }
+    return ReceiveStampedNow();
+  }
+  std::optional<Stamped> ReceiveStampedNow() {
+    Stamped d;
+    d.bytes.resize(1 << 16);
+    iovec part{d.bytes.data(), d.bytes.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timeval))];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t n = ::recvmsg(fd_, &message, MSG_DONTWAIT);
     if (n < 0) return std::nullopt;
-    buffer.resize(static_cast<std::size_t>(n));
-    return buffer;
+    d.bytes.resize(static_cast<std::size_t>(n));
+    d.arrived = std::chrono::system_clock::now();
+    for (cmsghdr* c = CMSG_FIRSTHDR(&message); c != nullptr;
+         c = CMSG_NXTHDR(&message, c)) {
+      if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMP) {
+        timeval stamp{};
+        std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+        d.arrived = std::chrono::system_clock::time_point(
+            std::chrono::seconds(stamp.tv_sec) +
+            std::chrono::microseconds(stamp.tv_usec));
+      }
+    }
+    return d;
   }
 
  private:

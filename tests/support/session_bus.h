@@ -118,7 +118,7 @@ class NotificationService : public QDBusVirtualObject {
     n.body = a[4].toString();
     n.hints = qdbus_cast<QVariantMap>(a[6]);
     n.expireTimeout = a[7].toInt();
-    // As the specification asks: a replaced notification keeps its id.
+    // The protocol's rule: a replaced notification keeps its id.
     n.id = n.replacesId != 0 ? n.replacesId : ++lastId_;
     received_.push_back(n);
     connection.send(message.createReply(QVariant::fromValue(n.id)));

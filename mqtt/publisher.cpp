@@ -186,8 +186,9 @@ class PublisherWorker : public QObject {
       connect(write_, &QSocketNotifier::activated, this,
               [this] { Service(Activity::kWrite); });
     }
-    // While connecting, writable means the connection is made.
-    write_->setEnabled(!connected_ || mosquitto_want_write(mosq_));
+    // Only while the library has something to write (the CONNECT waits
+    // for the TCP connection too): a socket is writable nearly always.
+    write_->setEnabled(mosquitto_want_write(mosq_));
   }
 
   enum class Activity { kRead, kWrite, kTick };

@@ -61,8 +61,12 @@ TEST(StationLinkTest, WhatTheLogWritesReachesTheSubscriber) {
     return false;
   })) << sub.log();
   station.StopCom();
+  // The states and the events travel apart: both are awaited.
   ASSERT_TRUE(Until(sub, [&] {
-    return !sub.On(kBase + "line").empty() &&
+    bool stopped = false;
+    for (const auto& m : sub.On(kBase + "event"))
+      stopped |= Json(m.payload)[u"kind"].toString() == u"runStop";
+    return stopped && !sub.On(kBase + "line").empty() &&
            sub.On(kBase + "line").back().payload == "idle";
   }));
 

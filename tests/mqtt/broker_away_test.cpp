@@ -68,14 +68,15 @@ TEST(BrokerAwayTest, ARestartInTheMiddleOfABurstLosesNoEvent) {
   // flight; the next third is given while it is away.
   for (int i = 0; i < kBurst / 3; ++i)
     publisher.Publish(ChangeEvent(i % 16 + 1, i % 2, "a"));
-  sub.Stop();
+  // The subscriber stays: its session waits in the broker's store while
+  // the broker is away, and it comes back by itself.
   const std::size_t before = status.count();
   broker.Stop();
   for (int i = kBurst / 3; i < 2 * kBurst / 3; ++i)
     publisher.Publish(ChangeEvent(i % 16 + 1, i % 2, "b"));
   ASSERT_TRUE(status.WaitFor(BrokerStatus::kAway, 20000, before));
   broker.Restart();
-  sub.Restart();
+  if (!sub.running()) sub.Restart();
   for (int i = 2 * kBurst / 3; i < kBurst; ++i)
     publisher.Publish(ChangeEvent(i % 16 + 1, i % 2, "c"));
 

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,6 +50,7 @@ class MosquittoSub {
 
   // Once the broker has acknowledged the subscription.
   bool subscribed() const { return subscribed_; }
+  bool running() const { return process_.state() == QProcess::Running; }
 
   void Stop() {
     if (process_.state() == QProcess::NotRunning) return;
@@ -149,6 +151,10 @@ class MosquittoSub {
         // MSG <retain> <topic> <hex>; a topic holds no blank here.
         const QList<QByteArray> parts = line.split(' ');
         if (parts.size() < 3) continue;
+        if (parts.size() > 4 || (parts.size() == 4 && !IsHex(parts[3]))) {
+          log_ += "cut line: " + line.toStdString() + "\n";
+          continue;
+        }
         SubscribedMessage m;
         m.retained = parts[1] == "1";
         m.topic = parts[2];
@@ -160,6 +166,13 @@ class MosquittoSub {
         log_ += line.toStdString() + "\n";
       }
     }
+  }
+
+  static bool IsHex(const QByteArray& text) {
+    if (text.size() % 2 != 0) return false;
+    for (const char c : text)
+      if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    return true;
   }
 
   int port_;

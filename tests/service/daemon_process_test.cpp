@@ -393,6 +393,29 @@ TEST_F(DaemonRuns, WaitsForAMissingPortAndLogsItsComing) {
             std::string::npos);
 }
 
+// The auto-save period saves as the window's timer does, and the journal
+// names each file.
+TEST_F(DaemonRuns, SavesByItsAutoSavePeriod) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  WriteConfig("[window]\nlanguage=en\n[save]\nautoSavePeriod=1\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  pty_.Write(reports_[1]);
+  ASSERT_TRUE(daemon.ErrHolds("NDP2  Connect.  "));
+  // A period later a file holds the line, with no stop.
+  fs::path saved;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const fs::path& f : LogFiles()) {
+      if (ReadFile(f).find("NDP2  Connect.  ") != std::string::npos) saved = f;
+    }
+    return !saved.empty();
+  }));
+  EXPECT_TRUE(daemon.ErrHolds("The log was saved to " + saved.string()))
+      << daemon.Err();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+}
+
 // kill -9, then a start: the lines of the killed run come back byte for
 // byte in a file that the journal names, before the service is ready.
 TEST_F(DaemonRuns, AKillIsRecoveredAtTheNextStart) {

@@ -1,6 +1,7 @@
 #include "app/plant_window.h"
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -20,9 +21,19 @@
 #include "i18n/plant_texts.h"
 #include "mqtt/mqtt_config.h"
 #include "station/qt_text.h"
+#include "station/station_settings.h"
 #include "timeline/civil_time.h"
 
 namespace {
+
+// Qt's reader opens its file blocking: a FIFO or a device in the settings
+// file's place would hang the view. Only a plain file, or none yet, is read
+// or written; anything else reads as an empty file.
+QString OpenableSettingsFile(const QString& file) {
+  if (file.isEmpty()) return {};
+  return !QFileInfo::exists(file) || IsPlainSettingsFile(file) ? file
+                                                               : QString();
+}
 
 const QString kWatchedStationsKey = QStringLiteral("plant/watchedStations");
 const QString kWatchedInputsKey = QStringLiteral("plant/watchedInputs");
@@ -79,7 +90,7 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   setObjectName(QStringLiteral("PlantWindow"));
 
   // The prefix of the settings file decides which topics are ours.
-  if (!options_.settingsFile.isEmpty()) {
+  if (!OpenableSettingsFile(options_.settingsFile).isEmpty()) {
     QSettings settings(options_.settingsFile, QSettings::IniFormat);
     const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
     model_ = plant::PlantModel(loaded.config.prefix, options_.limits);
@@ -187,7 +198,8 @@ void PlantWindow::SetLanguage(i18n::Language language) {
 }
 
 bool PlantWindow::Start() {
-  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  QSettings settings(OpenableSettingsFile(options_.settingsFile),
+                     QSettings::IniFormat);
   const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
   const mqtt::Config& c = loaded.config;
   brokerName_ = c.brokerName();
@@ -414,7 +426,7 @@ void PlantWindow::AcknowledgeSelected() {
 }
 
 void PlantWindow::LoadWatchLists() {
-  if (options_.settingsFile.isEmpty()) return;
+  if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
   QSettings settings(options_.settingsFile, QSettings::IniFormat);
   table_->SetWatchLists(
       SetOf(settings.value(kWatchedStationsKey).toStringList()),
@@ -422,7 +434,7 @@ void PlantWindow::LoadWatchLists() {
 }
 
 void PlantWindow::StoreWatchLists() {
-  if (options_.settingsFile.isEmpty()) return;
+  if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
   // Only the plant view's own keys: the rest of the file is the window's.
   QSettings settings(options_.settingsFile, QSettings::IniFormat);
   settings.setValue(kWatchedStationsKey, SortedList(table_->WatchedStations()));

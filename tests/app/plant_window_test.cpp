@@ -6,6 +6,7 @@
 #include "app/plant_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QCheckBox>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QTableView>
 #include <QTest>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/input_lamps.h"
 #include "app/plant_detail.h"
@@ -503,6 +505,21 @@ TEST_F(PlantWindowTest, SettingsThatCannotReachABrokerAreSaidAndNothingStarts) {
         w.findChild<QLabel*>(QStringLiteral("PlantBroker"))->text();
     EXPECT_TRUE(said.contains(QString::fromUtf8(c.said))) << said.toStdString();
   }
+}
+
+// Qt's reader opens its file blocking: a FIFO in the settings file's place
+// is neither read nor written, and the view starts on its defaults.
+TEST_F(PlantWindowTest, AFifoAsTheSettingsFileIsNeitherReadNorWritten) {
+  const std::filesystem::path fifo = folder_.path() / "fifo.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  PlantOptions o;
+  o.settingsFile = QString::fromStdString(fifo.string());
+  {
+    PlantWindow w(o);
+    w.SetLanguage(i18n::lgEnglish);
+    w.Start();
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 }  // namespace

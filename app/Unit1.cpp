@@ -19,6 +19,7 @@
 #include "app/operator_notifier.h"
 #include "app/program_icon.h"
 #include "app/states_display.h"
+#include "app/window_broker_link.h"
 #include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
 #include "logview/log_view.h"
@@ -97,11 +98,13 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   RestoreSettings();
   if (!options_.portPreset.isEmpty()) Edit9->setText(options_.portPreset);
   PushSettings();
-  StartPublishing();
+  broker_ =
+      new WindowBrokerLink(*station_, this, [this] { return Language(); });
+  broker_->Start(options_.settingsFile);
 }
 
 TForm1::~TForm1() {
-  StopPublishing();  // "offline" while the station still stands
+  broker_->Stop();  // "offline" while the station still stands
   // The station goes first; the views keep no pointer into its lines.
   Memo1->SetBeforeRefresh({});
   Memo1->ShowLines(nullptr);
@@ -198,5 +201,5 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   if (states_) states_->SetLanguage(language);
   if (notifier_) notifier_->SetLanguage(language);
   if (LabelSaved) ShowSavedNote();
-  ShowBrokerStatus();
+  if (broker_) broker_->ShowStatus();
 }

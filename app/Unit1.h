@@ -26,7 +26,7 @@ class QCloseEvent;
 class QShowEvent;
 class QGroupBox;
 class QLabel;
-class StationPublishing;
+class WindowBrokerLink;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -126,14 +126,6 @@ class TForm1 : public QWidget, public Form1Controls {
   void PushSettings();  // the controls' settings to the station
   void ShowRunState(station::RunState from, station::RunState to);
   void ShowSavedNote();
-  // The station to the plant's broker, by the [mqtt] group of the settings
-  // file (Unit1Broker*.cpp); its state under the log in the language of the
-  // moment.
-  void StartPublishing();
-  void StopPublishing();
-  void ShowBrokerStatus();
-  // A recovery at start told to the broker too, as the operator reads it.
-  void PublishRecovery(const QString& notice);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.
@@ -169,9 +161,5 @@ class TForm1 : public QWidget, public Form1Controls {
   QLabel* LabelSaved = nullptr;
   QString savedFile_;
   std::string savedTime_;
-  StationPublishing* publishing_ = nullptr;
-  QLabel* LabelMqtt = nullptr;  // shown only while publishing is on
-  std::string brokerText_;      // the last announcement of a gap
-  // Why the settings were refused, in a language.
-  std::function<std::string(i18n::Language)> refusedText_;
+  WindowBrokerLink* broker_ = nullptr;  // the station to the plant's broker
 };

@@ -16,6 +16,7 @@
 #include "app/operator_notifier.h"
 #include "app/port_open_detail.h"
 #include "app/states_display.h"
+#include "app/window_broker_link.h"
 #include "i18n/format.h"
 #include "i18n/operator_texts.h"
 #include "logview/log_view.h"
@@ -91,7 +92,7 @@ void TForm1::RecoverEarlierRuns() {
   if (options_.journalFolder.empty()) return;
   const NoticeDisplay notice = [this](const QString& text) {
     notifier_->RunRecovered(text);
-    PublishRecovery(text);
+    broker_->PublishRecovery(text);
     options_.showNotice(text);
   };
   RunGuarded([&] {

@@ -1,10 +1,9 @@
-// The station to the plant's broker: started from the [mqtt] group of the
-// settings file, its state shown under the log.
+#include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
 
-#include "app/Unit1.h"
+#include "app/window_broker_link.h"
 #include "i18n/format.h"
 #include "i18n/mqtt_texts.h"
 #include "mqtt/broker_status.h"
@@ -25,27 +24,38 @@ std::string ProblemsText(i18n::Language l,
 
 }  // namespace
 
-void TForm1::StartPublishing() {
+WindowBrokerLink::WindowBrokerLink(station::Station& station, QWidget* form,
+                                   std::function<i18n::Language()> language)
+    : QObject(form),
+      station_(station),
+      form_(form),
+      language_(std::move(language)) {}
+
+WindowBrokerLink::~WindowBrokerLink() { Stop(); }
+
+void WindowBrokerLink::Start(const QString& settingsFile) {
   // Only a plain file is read, as for the window's own settings: a FIFO
   // would block the start.
-  if (options_.settingsFile.isEmpty() ||
-      !QFileInfo(options_.settingsFile).isFile())
-    return;
-  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  if (settingsFile.isEmpty() || !QFileInfo(settingsFile).isFile()) return;
+  QSettings settings(settingsFile, QSettings::IniFormat);
   const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
   if (!loaded.config.enabled) return;
-  LabelMqtt = new QLabel(this);
-  LabelMqtt->setObjectName(QStringLiteral("LabelMqtt"));
-  LabelMqtt->setGeometry(16, 616, 769, 17);
-  LabelMqtt->show();
-  publishing_ = new StationPublishing(*station_, loaded.config, {}, this);
+  // Left of the timeline button, above the save note; the whole text is the
+  // tip where it does not fit.
+  label_ = new QLabel(form_);
+  label_->setObjectName(QStringLiteral("LabelMqtt"));
+  label_->setGeometry(16, 616, 448, 17);
+  label_->setTextFormat(Qt::PlainText);
+  label_->show();
+  publishing_ = new StationPublishing(station_, loaded.config, {}, this);
   connect(publishing_, &StationPublishing::statusChanged, this,
-          [this] { ShowBrokerStatus(); });
+          [this] { ShowStatus(); });
   connect(publishing_, &StationPublishing::eventsLeftOut, this,
           [this](qint64 n) {
-            brokerText_ = i18n::FormatText(i18n::MqttOverflowFormat[Language()],
-                                           {std::to_string(n)});
-            LabelMqtt->setText(Q(brokerText_));
+            brokerText_ = i18n::FormatText(
+                i18n::MqttOverflowFormat[language_()], {std::to_string(n)});
+            label_->setText(Q(brokerText_));
+            label_->setToolTip(label_->text());
           });
   std::vector<mqtt::Problem> problems = loaded.problems;
   if (problems.empty()) problems = publishing_->Start();
@@ -57,33 +67,33 @@ void TForm1::StartPublishing() {
       return ProblemsText(l, problems);
     };
   }
-  ShowBrokerStatus();
+  ShowStatus();
 }
 
-void TForm1::StopPublishing() {
+void WindowBrokerLink::Stop() {
   delete publishing_;
   publishing_ = nullptr;
 }
 
-void TForm1::ShowBrokerStatus() {
-  if (LabelMqtt == nullptr) return;
-  const i18n::Language l = Language();
+void WindowBrokerLink::ShowStatus() {
+  if (label_ == nullptr) return;
+  const i18n::Language l = language_();
   if (refusedText_) {
-    LabelMqtt->setText(Q(
+    label_->setText(Q(
         i18n::FormatText(i18n::MqttStateRefusedFormat[l], {refusedText_(l)})));
-    return;
+  } else if (publishing_ != nullptr) {
+    brokerText_.clear();
+    label_->setText(Q(mqtt::StatusText(l, publishing_->Status())));
   }
-  if (publishing_ == nullptr) return;
-  brokerText_.clear();
-  LabelMqtt->setText(Q(mqtt::StatusText(l, publishing_->Status())));
+  label_->setToolTip(label_->text());
 }
 
-void TForm1::PublishRecovery(const QString& notice) {
+void WindowBrokerLink::PublishRecovery(const QString& notice) {
   if (publishing_ == nullptr) return;
   mqtt::LogEvent e;
   e.kind = mqtt::EventKind::kRecovery;
   e.at = QDateTime::currentDateTimeUtc();
   e.text = notice.toStdString();
-  e.language = Language();
+  e.language = language_();
   publishing_->publisher().Publish(std::move(e));
 }

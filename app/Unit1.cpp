@@ -18,6 +18,7 @@
 #include "app/error_display.h"
 #include "app/operator_notifier.h"
 #include "app/program_icon.h"
+#include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
 #include "comm32/tcomm32.h"
@@ -87,12 +88,7 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
        [this](int input) { return RelayEdits.at(input - 1)->text(); },
        options_.settingsFile},
       this);
-  // Below the log view and left of the timeline button, where no control
-  // of the window's design is: what the last save wrote.
-  LabelSaved = new QLabel(this);
-  LabelSaved->setObjectName(QStringLiteral("LabelSaved"));
-  LabelSaved->setGeometry(16, 636, 448, 17);
-  LabelSaved->setTextFormat(Qt::PlainText);
+  LabelSaved = new SaveNote(this);
   WireEvents();
   WireStation();
   RestoreSettings();
@@ -200,6 +196,6 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
   if (states_) states_->SetLanguage(language);
   if (notifier_) notifier_->SetLanguage(language);
-  if (LabelSaved) ShowSavedNote();
+  if (LabelSaved) LabelSaved->SetLanguage(language);
   if (broker_) broker_->ShowStatus();
 }

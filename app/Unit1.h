@@ -26,6 +26,7 @@ class QCloseEvent;
 class QShowEvent;
 class QGroupBox;
 class QLabel;
+class SaveNote;
 class WindowBrokerLink;
 class QLineEdit;
 class QPushButton;
@@ -125,7 +126,6 @@ class TForm1 : public QWidget, public Form1Controls {
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
   void ShowRunState(station::RunState from, station::RunState to);
-  void ShowSavedNote();
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.
@@ -157,9 +157,6 @@ class TForm1 : public QWidget, public Form1Controls {
   std::string settingsProblem_;  // shown once the window is
   StatesDisplay* states_ = nullptr;
   OperatorNotifier* notifier_ = nullptr;
-  // Under the log view: which file the last save wrote, and when.
-  QLabel* LabelSaved = nullptr;
-  QString savedFile_;
-  std::string savedTime_;
+  SaveNote* LabelSaved = nullptr;       // what the last save wrote, and when
   WindowBrokerLink* broker_ = nullptr;  // the station to the plant's broker
 };

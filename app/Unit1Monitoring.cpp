@@ -2,7 +2,6 @@
 // station tells is shown here.
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
@@ -15,6 +14,7 @@
 #include "app/journal_start.h"
 #include "app/operator_notifier.h"
 #include "app/port_open_detail.h"
+#include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
 #include "i18n/format.h"
@@ -44,16 +44,10 @@ void TForm1::WireStation() {
           [this](std::uint8_t, const decoder::InputStates& states) {
             states_->StatusReport(states);
           });
-  connect(
-      s, &station::Station::saved, this,
-      [this](station::SaveReason, const QString& file) {
-        // The time the file was written, as the user's clock shows
-        // it; the save itself read the clock once, for its name.
-        savedFile_ = file;
-        savedTime_ =
-            ClockTextAt(QFileInfo(file).lastModified().toSecsSinceEpoch()).time;
-        ShowSavedNote();
-      });
+  connect(s, &station::Station::saved, this,
+          [this](station::SaveReason, const QString& file) {
+            LabelSaved->Saved(file);
+          });
   connect(s, &station::Station::lineLost, this,
           [this](const QString&) { states_->LineLost(); });
   connect(s, &station::Station::lineBack, this,
@@ -75,17 +69,6 @@ void TForm1::ShowCommsError(const ECommsError& error) {
   options_.showErrorWithDetail(
       QString::fromStdString(WithFullStop(error.what())),
       QString::fromStdString(detail));
-}
-
-void TForm1::ShowSavedNote() {
-  if (savedFile_.isEmpty()) return LabelSaved->clear();
-  const QString note =
-      Q(i18n::FormatText(i18n::SavedNoteFormat[Language()],
-                         {savedFile_.toStdString(), savedTime_}));
-  // A long path loses its middle on screen; the tooltip holds all of it.
-  LabelSaved->setText(LabelSaved->fontMetrics().elidedText(
-      note, Qt::ElideMiddle, LabelSaved->width()));
-  LabelSaved->setToolTip(note);
 }
 
 void TForm1::RecoverEarlierRuns() {

@@ -64,6 +64,16 @@ inline constexpr PerLanguage<Text> MqttPasswordFileExposedFormat = {
     "(chmod o-rwx %s).",
 };
 // The key (caFile, certFile or keyFile), then the file's name.
+// This build's libmosquitto has no TLS (the Windows build: no OpenSSL for
+// its compiler), so a TLS setting is refused rather than ignored.
+inline constexpr PerLanguage<Text> MqttTlsNotBuiltFormat = {
+    "Šī programmas versija ir būvēta bez TLS: MQTT iestatījumu %s nevar "
+    "izmantot, un bez TLS tā nepieslēdzas.",
+    "Эта сборка программы собрана без TLS: параметр MQTT %s не может быть "
+    "использован, и без TLS она не подключается.",
+    "This build of the program has no TLS: the MQTT setting %s cannot be "
+    "used, and it does not connect without TLS.",
+};
 inline constexpr PerLanguage<Text> MqttTlsFileFormat = {
     "MQTT iestatījuma %s failu %s nevar nolasīt.",
     "Не удаётся прочитать файл %s параметра MQTT %s.",

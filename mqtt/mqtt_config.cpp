@@ -7,6 +7,7 @@
 #include "i18n/format.h"
 #include "i18n/mqtt_texts.h"
 #include "mqtt/password_file.h"
+#include "mqtt/tls_support.h"
 
 namespace mqtt {
 namespace {
@@ -116,6 +117,8 @@ std::string ProblemText(i18n::Language l, const Problem& p) {
       return FormatText(i18n::MqttPasswordFileExposedFormat[l], {value, value});
     case Problem::kTlsFileUnreadable:
       return FormatText(i18n::MqttTlsFileFormat[l], {key, value});
+    case Problem::kTlsNotBuilt:
+      return FormatText(i18n::MqttTlsNotBuiltFormat[l], {key});
   }
   return {};
 }
@@ -174,7 +177,9 @@ std::vector<Problem> Validate(const Config& c) {
       {key::kCertFile, &c.certFile},
       {key::kKeyFile, &c.keyFile}};
   for (const auto& [name, file] : tlsFiles)
-    if (!file->isEmpty() && !Readable(*file))
+    if (!file->isEmpty() && !TlsBuiltIn())
+      found.push_back({Problem::kTlsNotBuilt, QLatin1String(name), *file});
+    else if (!file->isEmpty() && !Readable(*file))
       found.push_back(
           {Problem::kTlsFileUnreadable, QLatin1String(name), *file});
   if (!c.passwordFile.isEmpty()) {

@@ -61,6 +61,7 @@ struct Problem {
     kPasswordFileUnreadable,
     kPasswordFileExposed,  // others can read it
     kTlsFileUnreadable,
+    kTlsNotBuilt,  // a TLS setting in a build without TLS
   };
   Kind kind;
   QString key;

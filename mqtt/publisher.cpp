@@ -1,7 +1,6 @@
 #include "mqtt/publisher.h"
 
 #include <mosquitto.h>
-#include <openssl/err.h>
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -16,6 +15,7 @@
 #include <optional>
 
 #include "mqtt/payloads.h"
+#include "mqtt/tls_support.h"
 #include "mqtt/topics.h"
 
 namespace mqtt {
@@ -224,13 +224,8 @@ class PublisherWorker : public QObject {
     std::string reason = mosquitto_strerror(rc);
     // The handshake ran on this thread: its error is in this thread's queue.
     if (rc == MOSQ_ERR_TLS) {
-      const unsigned long tls = ERR_get_error();
-      if (tls != 0) {
-        char text[256];
-        ERR_error_string_n(tls, text, sizeof text);
-        reason += std::string(" (") + text + ")";
-      }
-      ERR_clear_error();
+      const std::string tls = TakeTlsFailure();
+      if (!tls.empty()) reason += " (" + tls + ")";
     }
     return reason;
   }

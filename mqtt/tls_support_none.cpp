@@ -1,0 +1,9 @@
+#include "mqtt/tls_support.h"
+
+namespace mqtt {
+
+bool TlsBuiltIn() { return false; }
+
+std::string TakeTlsFailure() { return {}; }
+
+}  // namespace mqtt

@@ -221,8 +221,7 @@ TEST(MqttConfigTest, APasswordFileOthersCanReadIsRefusedWithoutReadingIt) {
 }
 
 TEST(MqttConfigTest, EveryProblemHasItsTextInEveryLanguage) {
-  for (int kind = Problem::kBadFlag; kind <= Problem::kTlsFileUnreadable;
-       ++kind) {
+  for (int kind = Problem::kBadFlag; kind <= Problem::kTlsNotBuilt; ++kind) {
     for (int l = 0; l < i18n::kLanguageCount; ++l) {
       const std::string text =
           mqtt::ProblemText(static_cast<i18n::Language>(l),
@@ -230,6 +229,19 @@ TEST(MqttConfigTest, EveryProblemHasItsTextInEveryLanguage) {
       EXPECT_FALSE(text.empty()) << kind << " " << l;
       EXPECT_EQ(text.find("%s"), std::string::npos) << kind << " " << l;
     }
+  }
+}
+
+// A build whose libmosquitto has no TLS names the setting it cannot use,
+// in every language, and never its file's name as if it were unreadable.
+TEST(MqttConfigTest, ATlsSettingWithoutTlsNamesTheSettingAndTls) {
+  for (int l = 0; l < i18n::kLanguageCount; ++l) {
+    const std::string text =
+        mqtt::ProblemText(static_cast<i18n::Language>(l),
+                          {Problem::kTlsNotBuilt, "keyFile", "C:/k.pem"});
+    EXPECT_THAT(text, HasSubstr("keyFile")) << l;
+    EXPECT_THAT(text, HasSubstr("TLS")) << l;
+    EXPECT_THAT(text, Not(HasSubstr("C:/k.pem"))) << l;
   }
 }
 

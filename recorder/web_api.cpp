@@ -200,7 +200,8 @@ WebApi::WebApi(HttpServer& server, WebState& state,
        {std::pair{"index.html", "text/html; charset=utf-8"},
         std::pair{"app.js", "text/javascript; charset=utf-8"},
         std::pair{"texts.js", "text/javascript; charset=utf-8"},
-        std::pair{"app.css", "text/css; charset=utf-8"}})
+        std::pair{"app.css", "text/css; charset=utf-8"},
+        std::pair{"icon.svg", "image/svg+xml"}})
     files_[name] = {ReadResource(name), type};
   Routes();
 }
@@ -208,7 +209,7 @@ WebApi::WebApi(HttpServer& server, WebState& state,
 void WebApi::Routes() {
   httplib::Server& s = server_.Routes();
   s.Get("/", [this](const auto& req, auto& res) { Page(req, res); });
-  for (const char* name : {"app.js", "texts.js", "app.css"}) {
+  for (const char* name : {"app.js", "texts.js", "app.css", "icon.svg"}) {
     const std::string path = std::string("/") + name;
     s.Get(path, [this, name](const auto&, auto& res) {
       const auto& [content, type] = files_.at(name);

@@ -12,6 +12,7 @@ const page = {
   stationId: "",
   dayEvents: [],
   source: null,
+  streamState: "connecting",
 };
 
 function t(key) {
@@ -87,6 +88,7 @@ function setLanguage(lang) {
   for (const node of document.querySelectorAll("[data-text]")) node.textContent = t(node.dataset.text);
   document.title = t("title");
   $("title").textContent = t("title");
+  showStreamState(page.streamState);
   render();
 }
 
@@ -129,8 +131,8 @@ function alarmTable(table, alarms, withStation) {
     const tr = el("tr", null, alarmClass(a));
     tr.dataset.station = a.station;
     tr.dataset.condition = a.condition;
-    tr.appendChild(el("td", t(a.priority)));
-    tr.appendChild(el("td", shownTime(a.time)));
+    tr.appendChild(el("td", t(a.priority), "priority"));
+    tr.appendChild(el("td", shownTime(a.time), "since"));
     if (withStation) {
       const td = el("td");
       const link = el("a", a.station);
@@ -138,20 +140,24 @@ function alarmTable(table, alarms, withStation) {
       td.appendChild(link);
       tr.appendChild(td);
     }
-    tr.appendChild(el("td", conditionText(a.condition)));
-    tr.appendChild(el("td", t(a.state)));
-    tr.appendChild(el("td", a.who || ""));
-    tr.appendChild(el("td", a.note || ""));
+    tr.appendChild(el("td", conditionText(a.condition), "condition"));
+    tr.appendChild(el("td", t(a.state), "state"));
+    tr.appendChild(el("td", a.who || "", "who"));
+    tr.appendChild(el("td", a.note || "", "note"));
     if (page.session.user) {
-      const td = el("td");
-      const ack = el("button", t("acknowledge"), "acknowledge");
-      ack.type = "button";
-      ack.addEventListener("click", () => changeAlarm(a, false));
-      const shelve = el("button", t("shelve"), "shelve");
-      shelve.type = "button";
-      shelve.addEventListener("click", () => changeAlarm(a, true));
-      td.appendChild(ack);
-      td.appendChild(shelve);
+      const td = el("td", null, "actions");
+      if (a.state !== "acknowledged") {
+        const ack = el("button", t("acknowledge"), "acknowledge");
+        ack.type = "button";
+        ack.addEventListener("click", () => changeAlarm(a, false));
+        td.appendChild(ack);
+      }
+      if (a.state !== "shelved") {
+        const shelve = el("button", t("shelve"), "shelve");
+        shelve.type = "button";
+        shelve.addEventListener("click", () => changeAlarm(a, true));
+        td.appendChild(shelve);
+      }
       tr.appendChild(td);
     }
     tbody.appendChild(tr);
@@ -164,9 +170,9 @@ function renderPlant() {
   const table = $("stations");
   clear(table);
   const tr = el("tr");
-  for (const k of ["station", "status", "line"]) tr.appendChild(el("th", t(k)));
+  for (const k of ["station", "status", "line"]) tr.appendChild(el("th", t(k), k));
   for (const d of DESIGNATIONS) tr.appendChild(el("th", d, "input-head"));
-  tr.appendChild(el("th", t("lastChange")));
+  tr.appendChild(el("th", t("lastChange"), "last-change"));
   const thead = el("thead");
   thead.appendChild(tr);
   table.appendChild(thead);
@@ -396,11 +402,18 @@ function takeEvent(e) {
   renderTimeline();
 }
 
+function showStreamState(state) {
+  page.streamState = state;
+  const key = { connecting: "connecting", on: "live", off: "offlineStream" }[state];
+  $("live").textContent = t(key);
+  $("live").className = "live " + state;
+}
+
 function openStream() {
   const source = new EventSource("/api/stream");
   page.source = source;
-  source.addEventListener("open", () => { $("live").textContent = t("live"); $("live").className = "live on"; });
-  source.addEventListener("error", () => { $("live").textContent = t("offlineStream"); $("live").className = "live off"; });
+  source.addEventListener("open", () => showStreamState("on"));
+  source.addEventListener("error", () => showStreamState("off"));
   source.addEventListener("snapshot", (m) => {
     const snap = JSON.parse(m.data);
     page.stations = new Map(snap.stations.map((s) => [s.id, s]));

@@ -24,38 +24,6 @@ QJsonDocument Json(const std::string& body) {
   return QJsonDocument::fromJson(QByteArray::fromStdString(body));
 }
 
-// A day of events, as the recorder's database would answer.
-class DayOfEvents : public recorder::HistorySource {
- public:
-  std::vector<recorder::EventRow> rows;
-  recorder::EventQuery last;
-
-  std::optional<std::vector<recorder::EventRow>> Events(
-      const recorder::EventQuery& q, std::string&) override {
-    last = q;
-    std::vector<recorder::EventRow> out;
-    for (const auto& r : rows)
-      if ((q.station.empty() || r.station == q.station) &&
-          r.timeMs >= q.fromMs && r.timeMs < q.toMs)
-        out.push_back(r);
-    if (q.offset >= static_cast<std::int64_t>(out.size()))
-      return std::vector<recorder::EventRow>{};
-    out.erase(out.begin(), out.begin() + q.offset);
-    if (static_cast<int>(out.size()) > q.limit)
-      out.resize(static_cast<std::size_t>(q.limit));
-    return out;
-  }
-  std::optional<std::vector<recorder::EventRow>> Soe(
-      std::int64_t from, std::int64_t to, int limit,
-      std::string& problem) override {
-    recorder::EventQuery q;
-    q.fromMs = from;
-    q.toMs = to;
-    q.limit = limit;
-    return Events(q, problem);
-  }
-};
-
 class WebApiTest : public WebFixture {};
 
 TEST_F(WebApiTest, StationsComeFromTheRetainedStatesAndFollowChanges) {
@@ -110,8 +78,9 @@ TEST_F(WebApiTest, StationsComeFromTheRetainedStatesAndFollowChanges) {
 TEST_F(WebApiTest, EveryAnswerCarriesTheSecurityHeaders) {
   StartService();
   for (const char* path :
-       {"/", "/app.js", "/app.css", "/texts.js", "/api/stations", "/api/alarms",
-        "/metrics", "/healthz", "/nothing/here", "/api/events?from=bad"}) {
+       {"/", "/app.js", "/app.css", "/texts.js", "/icon.svg", "/api/stations",
+        "/api/alarms", "/metrics", "/healthz", "/nothing/here",
+        "/api/events?from=bad"}) {
     const Reply r = Get(path);
     EXPECT_NE(r.status, 0) << path;
     const std::string csp = r.Header("Content-Security-Policy");

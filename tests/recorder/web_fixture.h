@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "recorder/web_accounts.h"
+#include "recorder/web_history.h"
 #include "recorder/web_service.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_pub.h"
@@ -53,6 +54,38 @@ inline void PublishStation(int port, const std::string& id, bool online,
                              QByteArray::fromStdString(json), true));
   }
 }
+
+// A day of events, as the recorder's database would answer.
+class DayOfEvents : public recorder::HistorySource {
+ public:
+  std::vector<recorder::EventRow> rows;
+  recorder::EventQuery last;
+
+  std::optional<std::vector<recorder::EventRow>> Events(
+      const recorder::EventQuery& q, std::string&) override {
+    last = q;
+    std::vector<recorder::EventRow> out;
+    for (const auto& r : rows)
+      if ((q.station.empty() || r.station == q.station) &&
+          r.timeMs >= q.fromMs && r.timeMs < q.toMs)
+        out.push_back(r);
+    if (q.offset >= static_cast<std::int64_t>(out.size()))
+      return std::vector<recorder::EventRow>{};
+    out.erase(out.begin(), out.begin() + q.offset);
+    if (static_cast<int>(out.size()) > q.limit)
+      out.resize(static_cast<std::size_t>(q.limit));
+    return out;
+  }
+  std::optional<std::vector<recorder::EventRow>> Soe(
+      std::int64_t from, std::int64_t to, int limit,
+      std::string& problem) override {
+    recorder::EventQuery q;
+    q.fromMs = from;
+    q.toMs = to;
+    q.limit = limit;
+    return Events(q, problem);
+  }
+};
 
 class WebFixture : public ::testing::Test {
  protected:

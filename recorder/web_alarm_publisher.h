@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
 
 struct mosquitto;
 

@@ -13,7 +13,7 @@
 #include <map>
 #include <vector>
 
-#include "mqtt/plant_model.h"
+#include "plant/plant_model.h"
 
 namespace recorder {
 

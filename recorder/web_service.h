@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
 #include "recorder/http_server.h"
 #include "recorder/web_accounts.h"
 #include "recorder/web_api.h"

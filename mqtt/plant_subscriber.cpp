@@ -113,6 +113,11 @@ void PlantSubscriber::Stop() {
   state_ = BrokerState::kDisconnected;
 }
 
+QByteArray PlantSubscriber::FirstOverflowed() const {
+  std::lock_guard lock(mutex_);
+  return firstOverflowed_;
+}
+
 std::size_t PlantSubscriber::Waiting() const {
   std::lock_guard lock(mutex_);
   return waiting_.size();
@@ -173,7 +178,9 @@ void PlantSubscriber::Take(const mosquitto_message& m) {
     std::lock_guard lock(mutex_);
     if (waiting_.size() >= bounds_.waitingMessages ||
         waitingBytes_ + bytes > bounds_.waitingBytes) {
-      overflowed_.fetch_add(1, std::memory_order_relaxed);
+      if (overflowed_.fetch_add(1, std::memory_order_relaxed) == 0) {
+        firstOverflowed_ = r.topic;
+      }
       return;
     }
     waiting_.push_back(std::move(r));

@@ -288,7 +288,8 @@ TEST(PlantModelTest, AMessageOfOneMegabyteIsDroppedWithoutBeingRead) {
 
 TEST(PlantModelTest, TextsFromTheBrokerAreClippedAndHoldNoControlCharacters) {
   PlantModel model("plant");
-  const QByteArray longName(100'000, 'n');
+  // Long, yet within the size a message may have.
+  const QByteArray longName(60'000, 'n');
   model.Take(Topic("st", "input/1"),
              R"({"state":1,"name":")" + longName + R"("})", kNow);
   model.Take(Topic("st", "input/2"),
@@ -296,14 +297,14 @@ TEST(PlantModelTest, TextsFromTheBrokerAreClippedAndHoldNoControlCharacters) {
   model.Take(Topic("st", "event"), R"({"text":"x\ry\n z\u0007"})", kNow);
   const plant::Station& s = model.Stations()[0];
   EXPECT_EQ(s.inputs[0].name.size(), model.limits().nameChars);
+  EXPECT_TRUE(s.inputs[0].name.endsWith(QChar(0x2026)));
   // Kept as text: markup stays visible characters, line breaks do not
-  // break the row.
-  EXPECT_EQ(s.inputs[1].name,
-            QString::fromUtf8("a\uFFFDb\uFFFDc\u202e<b>d</b>"));
+  // break the row, control characters and a reversal show as escapes.
+  EXPECT_EQ(s.inputs[1].name, QStringLiteral(R"(a\x0Ab\x00c\u202E<b>d</b>)"));
   // A text of several log lines is a line each.
   ASSERT_EQ(s.events.size(), 2u);
-  EXPECT_EQ(s.events[0].text, QString::fromUtf8("x\uFFFDy"));
-  EXPECT_EQ(s.events[1].text, QString::fromUtf8(" z\uFFFD"));
+  EXPECT_EQ(s.events[0].text, QStringLiteral(R"(x\x0Dy)"));
+  EXPECT_EQ(s.events[1].text, QStringLiteral(R"( z\x07)"));
 }
 
 TEST(PlantModelTest, ManyStationIdsStayWithinTheBoundAndAreCountedOnce) {
@@ -333,7 +334,7 @@ TEST(PlantModelTest, BadMessagesKeepTheFirstOneAsPrintableText) {
   ASSERT_TRUE(model.FirstDropped());
   EXPECT_EQ(model.FirstDropped()->first, Fault::kTopic);
   EXPECT_EQ(model.FirstDropped()->second,
-            QString::fromUtf8("plant/st/\uFFFD[2Jhack"));
+            QStringLiteral(R"(plant/st/\x1B[2Jhack)"));
 }
 
 TEST(PlantModelTest, EventsPerStationAreBounded) {

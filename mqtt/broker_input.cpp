@@ -1,6 +1,6 @@
 #include "mqtt/broker_input.h"
 
-#include <optional>
+#include <algorithm>
 
 namespace mqtt {
 
@@ -63,11 +63,29 @@ QString Escape(char32_t c, bool byte) {
 // never inside an escape or a surrogate pair.
 class Shown {
  public:
-  explicit Shown(int most) : most_(std::max(1, most)) {}
+  Shown(int most, qsizetype length) : most_(std::max(1, most)) {
+    out_.reserve(std::min<qsizetype>(most_ + 1, length));
+  }
 
   // False once the text is full and cut.
   bool Add(QStringView piece) {
     out_ += piece;
+    return Fits();
+  }
+  bool Add(char32_t c) {
+    if (NeedsEscape(c)) return Add(Escape(c, false));
+    if (QChar::requiresSurrogates(c)) {
+      out_ += QChar(QChar::highSurrogate(c));
+      out_ += QChar(QChar::lowSurrogate(c));
+    } else {
+      out_ += QChar(static_cast<char16_t>(c));
+    }
+    return Fits();
+  }
+  QString Take() { return std::move(out_); }
+
+ private:
+  bool Fits() {
     if (out_.size() > most_) {
       out_.truncate(fits_);
       out_ += QChar(0x2026);
@@ -76,14 +94,7 @@ class Shown {
     if (out_.size() <= most_ - 1) fits_ = out_.size();
     return true;
   }
-  bool Add(char32_t c) {
-    if (NeedsEscape(c)) return Add(Escape(c, false));
-    const char32_t one[] = {c};
-    return Add(QString::fromUcs4(one, 1));
-  }
-  QString Take() { return std::move(out_); }
 
- private:
   int most_;
   qsizetype fits_ = 0;
   QString out_;
@@ -114,7 +125,7 @@ bool IsReceivedTopicLevel(QByteArrayView bytes, qsizetype mostBytes) {
 }
 
 QString ShownText(QStringView text, int most) {
-  Shown shown(most);
+  Shown shown(most, text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
     const QChar c = text[i];
     char32_t code = c.unicode();
@@ -129,7 +140,7 @@ QString ShownText(QStringView text, int most) {
 }
 
 QString ShownText(QByteArrayView utf8, int most) {
-  Shown shown(most);
+  Shown shown(most, utf8.size());
   for (qsizetype at = 0; at < utf8.size();) {
     const auto [c, length] = Decode(utf8, at);
     const bool more =

@@ -37,6 +37,9 @@ std::optional<std::int64_t> CivilSecondsOf(const QString& iso) {
          local.time().msecsSinceStartOfDay() / 1000;
 }
 
+// An event's entry and its text's own allocation.
+constexpr std::size_t kEventBytes = sizeof(Event) + 32;
+
 }  // namespace
 
 int Station::Rank() const {
@@ -200,26 +203,32 @@ void PlantModel::TrimToBytes() {
   // half first, until an eighth of the bound is free again; ids, names and
   // states stay.
   const std::size_t goal = limits_.bytes - limits_.bytes / 8;
+  const auto trimmable = [](const Station& s) {
+    return s.events.size() * kEventBytes + 2 * s.eventChars +
+           s.history.size() * sizeof(HistoryEntry);
+  };
+  std::vector<std::pair<std::size_t, int>> order;
   while (bytes_ > goal) {
-    Station* most = nullptr;
-    std::size_t mostBytes = 0;
-    for (Station& s : stations_) {
-      const std::size_t b = s.events.size() * sizeof(Event) + 2 * s.eventChars +
-                            s.history.size() * sizeof(HistoryEntry);
-      if (b > mostBytes) {
-        most = &s;
-        mostBytes = b;
+    order.clear();
+    for (int i = 0; i < static_cast<int>(stations_.size()); ++i) {
+      if (const std::size_t b = trimmable(stations_[i]); b > 0) {
+        order.emplace_back(b, i);
       }
     }
-    if (!most) return;
-    for (std::size_t n = (most->events.size() + 1) / 2; n > 0; --n) {
-      most->eventChars -= most->events.front().text.size();
-      most->events.pop_front();
+    if (order.empty()) return;
+    std::sort(order.begin(), order.end(), std::greater<>());
+    for (const auto& [b, i] : order) {
+      if (bytes_ <= goal) return;
+      Station& s = stations_[i];
+      for (std::size_t n = (s.events.size() + 1) / 2; n > 0; --n) {
+        s.eventChars -= s.events.front().text.size();
+        s.events.pop_front();
+      }
+      for (std::size_t n = (s.history.size() + 1) / 2; n > 0; --n) {
+        s.history.pop_front();
+      }
+      Account(s);
     }
-    for (std::size_t n = (most->history.size() + 1) / 2; n > 0; --n) {
-      most->history.pop_front();
-    }
-    Account(*most);
   }
 }
 

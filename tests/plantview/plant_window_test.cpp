@@ -715,23 +715,23 @@ TEST_F(PlantWindowTest, AFloodOfLargeRetainedMessagesIsRefusedInBoundedMemory) {
     std::vector<std::pair<QByteArray, QByteArray>> messages;
     for (int i = 0; i < 400; ++i) {
       messages.emplace_back("plant/big-" + QByteArray::number(i % 40) +
-                                "/input/" + QByteArray::number(1 + i / 40 % 16),
+                                "/input/" + QByteArray::number(1 + i / 40),
                             large + QByteArray::number(i));
-    }
-    // The last 40 on topics of their own: 400 retained messages kept.
-    for (int i = 360; i < 400; ++i) {
-      messages[i].first = "plant/big-" + QByteArray::number(i) + "/dump";
     }
     ASSERT_TRUE(flood.Publish(messages));
   }
+  // What the process held before the view is not the view's: the
+  // publisher's copies, and under a sanitizer the memory it keeps.
+  const std::size_t before = hostile::ResidentBytes();
   auto w = OpenWindow();
-  std::size_t most = 0;
+  std::size_t most = before;
   ASSERT_TRUE(WaitFor([&] {
     most = std::max(most, hostile::ResidentBytes());
     return w->Model().Dropped(plant::Fault::kTooLarge) == 400;
   })) << w->Model().Dropped();
   most = std::max(most, hostile::ResidentBytes());
-  std::printf("resident at most %.1f MB\n", most / 1e6);
-  EXPECT_LT(most, 300u * 1000 * 1000);
+  std::printf("resident before the view %.1f MB, at most %.1f MB after\n",
+              before / 1e6, most / 1e6);
+  EXPECT_LT(most - before, 300u * 1000 * 1000);
   EXPECT_TRUE(w->Model().Stations().empty());
 }

@@ -20,6 +20,7 @@
 #include "mqtt/mqtt_config.h"
 #include "plantview/plant_detail.h"
 #include "station/qt_text.h"
+#include "station/settings_schema.h"
 #include "station/station_settings.h"
 #include "timeline/civil_time.h"
 #include "widgets/desktop_notifications.h"
@@ -36,8 +37,8 @@ QString OpenableSettingsFile(const QString& file) {
                                                                : QString();
 }
 
-const QString kWatchedStationsKey = QStringLiteral("plant/watchedStations");
-const QString kWatchedInputsKey = QStringLiteral("plant/watchedInputs");
+using settings_schema::kWatchedInputsKey;
+using settings_schema::kWatchedStationsKey;
 
 std::int64_t CivilNow() {
   const QDateTime now = QDateTime::currentDateTime();

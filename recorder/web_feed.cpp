@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include "mqtt/broker_input.h"
 #include "mqtt/payloads.h"
 #include "recorder/web_state.h"
 
@@ -55,6 +56,10 @@ const char* FaultWord(plant::Fault f) {
       return "tooLarge";
     case plant::Fault::kPayload:
       return "payload";
+    case plant::Fault::kBacklog:
+      return "backlog";
+    case plant::Fault::kMemory:
+      return "memory";
   }
   return "other";
 }
@@ -75,13 +80,13 @@ bool WebFeed::TakeAlarm(const QByteArray& topic, const QByteArray& payload) {
   if (!topic.startsWith(head)) return false;
   const QList<QByteArray> levels = topic.sliced(head.size()).split('/');
   if (levels.size() != 3 || levels[1] != "alarm") return false;
-  const QString station = plant::Printable(levels[0], model_.limits().idChars);
-  const QString condition = plant::Printable(levels[2], 64);
-  if (station.isEmpty() || condition.isEmpty() ||
-      station.toUtf8() != levels[0] || condition.toUtf8() != levels[2]) {
+  if (!mqtt::IsReceivedTopicLevel(levels[0], model_.limits().idChars) ||
+      !mqtt::IsReceivedTopicLevel(levels[2], 64)) {
     model_.CountDropped(plant::Fault::kStationId, topic);
     return true;
   }
+  const QString station = QString::fromUtf8(levels[0]);
+  const QString condition = QString::fromUtf8(levels[2]);
   auto& alarms = published_[station];
   if (payload.isEmpty()) {
     alarms.erase(condition);  // the retained state cleared
@@ -99,7 +104,7 @@ bool WebFeed::TakeAlarm(const QByteArray& topic, const QByteArray& payload) {
     for (const char* key : {"state", "who", "note", "time", "until"}) {
       const QJsonValue v = doc.object().value(QLatin1String(key));
       if (v.isString())
-        kept[QLatin1String(key)] = plant::Printable(v.toString().toUtf8(), 256);
+        kept[QLatin1String(key)] = mqtt::ShownText(v.toString(), 256);
     }
     alarms[condition] = PublishedAlarm{kept};
   }
@@ -132,8 +137,8 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
     out[u"station"] = s.id;
     for (const char* key : {"id", "kind", "time", "language"})
       if (e.value(QLatin1String(key)).isString())
-        out[QLatin1String(key)] = plant::Printable(
-            e.value(QLatin1String(key)).toString().toUtf8(), 64);
+        out[QLatin1String(key)] =
+            mqtt::ShownText(e.value(QLatin1String(key)).toString(), 64);
     out[u"text"] = s.events.empty() ? QString() : s.events.back().text;
     if (e.value(u"input").isDouble()) out[u"input"] = e.value(u"input");
     if (e.value(u"state").isDouble()) out[u"state"] = e.value(u"state");

@@ -1,11 +1,13 @@
 // The page's view of the plant, from the broker's messages as they come:
 // the stations' states through the plant model (which checks and bounds
-// every message), the alarm states published under
-// `<prefix>/<station>/alarm/<condition>`, and each event, into the shared
-// WebState as JSON. Lives on the thread that reads the broker.
+// every message), their alarms through the same alarm book as the plant
+// view (conditions from the states, operators' decisions from the alarm
+// topics), and each event, into the shared WebState as JSON. Lives on the
+// thread that reads the broker.
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
@@ -13,6 +15,7 @@
 #include <map>
 #include <vector>
 
+#include "plant/alarm_book.h"
 #include "plant/plant_model.h"
 
 namespace recorder {
@@ -23,10 +26,12 @@ class WebFeed {
  public:
   WebFeed(QString prefix, WebState& state);
 
-  // One message from the broker; `nowMs` is the wall clock's milliseconds
-  // since the epoch.
+  // One message from the broker, taken at `now`; `retained` when the
+  // broker kept it from before.
   void Take(const QByteArray& topic, const QByteArray& payload,
-            std::int64_t nowMs);
+            const QDateTime& now, bool retained = false);
+  // Shelvings that end, stations that fell silent.
+  void Tick(const QDateTime& now);
   // A message whose payload was over the reading client's bound.
   void TakeTooLarge(const QByteArray& topic) {
     model_.CountDropped(plant::Fault::kTooLarge, topic);
@@ -38,21 +43,18 @@ class WebFeed {
   const plant::PlantModel& Model() const { return model_; }
 
  private:
-  struct PublishedAlarm {
-    QJsonObject state;  // as published: state, who, note, time
-  };
   struct Counts {
     std::uint64_t events = 0;
     double lastEventSeconds = 0;
   };
-  bool TakeAlarm(const QByteArray& topic, const QByteArray& payload);
   void Publish(int row);
-  QJsonArray StationAlarms(const plant::Station& s) const;
+  void TakeChanges(const std::vector<plant::AlarmBook::Change>& changes);
+  QJsonArray StationAlarms(const QString& station) const;
 
   QString prefix_;
   WebState& state_;
   plant::PlantModel model_;
-  std::map<QString, std::map<QString, PublishedAlarm>> published_;
+  plant::AlarmBook book_;
   std::map<QString, Counts> counts_;
   std::map<std::string, std::uint64_t> outcomes_;
   bool alarmsChanged_ = true;

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@
 namespace recorder {
 
 class AlarmPublisher;
+
 class WebFeed;
 class WebState;
 
@@ -60,6 +62,7 @@ class WebService : public QObject {
   std::unique_ptr<plant::PlantSubscriber> subscriber_;
   std::unique_ptr<AlarmPublisher> publisher_;
   std::atomic<int> brokerState_{0};
+  QTimer* tick_ = nullptr;
 };
 
 }  // namespace recorder

@@ -76,6 +76,24 @@ class SqliteStore final : public Store {
       db_ = nullptr;
       throw StoreError(file_ + ": " + why, IsDamage(rc));
     }
+    try {
+      Configure(options);
+    } catch (...) {
+      Close();
+      throw;
+    }
+  }
+  ~SqliteStore() override { Close(); }
+
+ private:
+  void Close() {
+    for (auto& [sql, s] : prepared_) sqlite3_finalize(s);
+    prepared_.clear();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+  }
+
+  void Configure(const OpenOptions& options) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 10000);
     Exec("PRAGMA cache_size=-" + std::to_string(std::max<std::int64_t>(
@@ -89,11 +107,8 @@ class SqliteStore final : public Store {
       CheckSchema(true);
     }
   }
-  ~SqliteStore() override {
-    for (auto& [sql, s] : prepared_) sqlite3_finalize(s);
-    sqlite3_close(db_);
-  }
 
+ public:
   WriteResult Write(const Batch& batch) override {
     WriteResult result;
     Exec("BEGIN IMMEDIATE");

@@ -114,6 +114,11 @@ void PlantSubscriber::Stop() {
   state_ = BrokerState::kDisconnected;
 }
 
+QByteArray PlantSubscriber::FirstOverflowed() const {
+  std::lock_guard lock(mutex_);
+  return firstOverflowed_;
+}
+
 bool PlantSubscriber::Publish(const QString& topic, const QByteArray& payload,
                               bool retain) {
   if (!client_ || state_ != BrokerState::kConnected) return false;
@@ -208,7 +213,9 @@ void PlantSubscriber::Take(const mosquitto_message& m) {
     std::lock_guard lock(mutex_);
     if (waiting_.size() >= bounds_.waitingMessages ||
         waitingBytes_ + bytes > bounds_.waitingBytes) {
-      overflowed_.fetch_add(1, std::memory_order_relaxed);
+      if (overflowed_.fetch_add(1, std::memory_order_relaxed) == 0) {
+        firstOverflowed_ = r.topic;
+      }
       return;
     }
     waiting_.push_back(std::move(r));

@@ -19,6 +19,8 @@
 #include <optional>
 #include <vector>
 
+#include "mqtt/broker_input.h"
+
 struct mosquitto;
 struct mosquitto_message;
 
@@ -52,7 +54,7 @@ class PlantSubscriber : public QObject {
 
  public:
   struct Bounds {
-    std::size_t payloadBytes = 256 * 1024;
+    std::size_t payloadBytes = mqtt::kMostMessageBytes;
     std::size_t waitingMessages = 200'000;
     std::size_t waitingBytes = 64 * 1024 * 1024;
     // After each connection the states are asked for again at these
@@ -81,8 +83,10 @@ class PlantSubscriber : public QObject {
 
   BrokerState State() const { return state_; }
   QString Topic() const { return topic_; }
-  // Messages dropped because the batch waiting was full.
+  // Messages dropped because the batch waiting was full, and the topic of
+  // the first of them.
   std::uint64_t Overflowed() const { return overflowed_; }
+  QByteArray FirstOverflowed() const;
   // Messages received but not yet handed over: the backlog.
   std::size_t Waiting() const;
 
@@ -111,10 +115,11 @@ class PlantSubscriber : public QObject {
   BrokerState state_ = BrokerState::kDisconnected;
   std::uint64_t connections_ = 0;
 
-  mutable std::mutex mutex_;  // guards the three below
+  mutable std::mutex mutex_;  // guards the four below
   std::vector<ReceivedMessage> waiting_;
   std::size_t waitingBytes_ = 0;
   bool deliveryPosted_ = false;
+  QByteArray firstOverflowed_;
   std::atomic<std::uint64_t> overflowed_{0};
 };
 

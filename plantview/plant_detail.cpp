@@ -8,6 +8,7 @@
 
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
+#include "mqtt/broker_input.h"
 #include "plantview/plant_table.h"
 #include "station/qt_text.h"
 
@@ -27,7 +28,8 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
       language_(language) {
   setObjectName(QStringLiteral("PlantDetail"));
   view_ = new TimelineView(
-      run_, [this](int input) { return S().inputs[input - 1].name; },
+      run_,
+      [this](int input) { return mqtt::ShownText(S().inputs[input - 1].name); },
       [this] { return now_(); }, this);
   view_->setObjectName(QStringLiteral("PlantTimeline"));
   view_->SetTexts(&i18n::PlantNoLineGap, &i18n::PlantNoStatesYet);
@@ -68,8 +70,9 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
 void PlantDetail::SetLanguage(i18n::Language language) {
   language_ = language;
   view_->SetLanguage(language);
-  setWindowTitle(QString::fromStdString(i18n::FormatText(
-      i18n::PlantDetailTitleFormat[language], {S().id.toStdString()})));
+  setWindowTitle(QString::fromStdString(
+      i18n::FormatText(i18n::PlantDetailTitleFormat[language],
+                       {mqtt::ShownText(S().id).toStdString()})));
   eventsLabel_->setText(Q(i18n::PlantEventsLabel[language]));
   watchLabel_->setText(Q(i18n::PlantWatchInputsLabel[language]));
 }
@@ -96,12 +99,15 @@ void PlantDetail::Update() {
   for (std::uint64_t n = std::max(eventsTaken_, firstEvent); n < s.eventsKept;
        ++n) {
     // Plain text: whatever a station publishes stays the text it is.
-    events_->appendPlainText(s.events[n - firstEvent].text);
+    events_->appendPlainText(mqtt::ShownText(s.events[n - firstEvent].text,
+                                             model_.limits().eventChars));
   }
   eventsTaken_ = s.eventsKept;
 
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    const QString& name = s.inputs[i].name;
+    // A button takes "&" for its shortcut mark: "&&" shows one.
+    const QString name =
+        mqtt::ShownText(s.inputs[i].name).replace(u'&', QStringLiteral("&&"));
     watch_[i]->setText(name.isEmpty() ? QString::number(i + 1) : name);
   }
   view_->ModelChanged();

@@ -1,13 +1,18 @@
 #include "plantview/plant_table.h"
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QDate>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTime>
+#include <QToolTip>
 #include <algorithm>
 
 #include "i18n/plant_texts.h"
+#include "mqtt/broker_input.h"
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
 #include "widgets/input_lamps.h"
@@ -179,9 +184,10 @@ QString PlantTable::LineText(const plant::Station& s) const {
     case plant::Line::kIdle:
       return Q(i18n::PlantLineIdleText[language_]);
     case plant::Line::kLost:
-      return s.lineReason.isEmpty() ? Q(i18n::PlantLineLostText[language_])
-                                    : Q(i18n::PlantLineLostText[language_]) +
-                                          QStringLiteral(": ") + s.lineReason;
+      return s.lineReason.isEmpty()
+                 ? Q(i18n::PlantLineLostText[language_])
+                 : Q(i18n::PlantLineLostText[language_]) +
+                       QStringLiteral(": ") + mqtt::ShownText(s.lineReason);
     case plant::Line::kUnknown:
       break;
   }
@@ -214,10 +220,10 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
         // As the main window: a lost line shows no state at all.
         return s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state;
       case Qt::DisplayRole:
-        return in.name;
+        return mqtt::ShownText(in.name);
       case Qt::ToolTipRole:
       case Qt::AccessibleTextRole:
-        return in.name + QStringLiteral(": ") +
+        return mqtt::ShownText(in.name) + QStringLiteral(": ") +
                InputLamp::TipText(
                    s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state,
                    s.Live() || s.line == plant::Line::kLost, language_);
@@ -240,7 +246,7 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (column) {
     case kStation:
-      return s.id;
+      return mqtt::ShownText(s.id);
     case kStatus:
       return StatusText(s);
     case kLine:
@@ -385,6 +391,25 @@ void PlantLampDelegate::paint(QPainter* painter,
               textRect.top() + (textRect.height() - extent.height()) / 2),
       *it);
   painter->restore();
+}
+
+bool PlantLampDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (!event || !view || event->type() != QEvent::ToolTip) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  const QString tip = index.data(Qt::ToolTipRole).toString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    return true;
+  }
+  // A tooltip that looks like markup is drawn as markup: given as rich
+  // text of its escaped plain text, it shows the characters it holds.
+  QToolTip::showText(event->globalPos(),
+                     Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view,
+                     option.rect);
+  return true;
 }
 
 QSize PlantLampDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -27,6 +27,25 @@ uchar UrgencyLevel(NotificationUrgency urgency) {
   return 1;
 }
 
+// The protocol's body may hold markup, which most services draw: a plain
+// text goes as the markup of itself.
+QString BodyMarkup(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    if (c == u'&') {
+      out += QStringLiteral("&amp;");
+    } else if (c == u'<') {
+      out += QStringLiteral("&lt;");
+    } else if (c == u'>') {
+      out += QStringLiteral("&gt;");
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 struct DesktopNotifications::Platform {
@@ -57,7 +76,8 @@ bool DesktopNotifications::show(const DesktopNotification& notification) {
       kService, kPath, kInterface, QStringLiteral("Notify"));
   call << QCoreApplication::applicationName() << replaces
        << QStringLiteral("relay-monitor") << notification.summary
-       << notification.body << QStringList() << hints << notification.expireMs;
+       << BodyMarkup(notification.body) << QStringList() << hints
+       << notification.expireMs;
   // Never auto-start a service: where none runs, the call fails at once.
   call.setAutoStartService(false);
 

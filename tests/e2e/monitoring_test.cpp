@@ -196,7 +196,7 @@ TEST_F(Monitoring, TwoReportsWrittenTogetherAreDecodedAsOne) {
   const Bytes both = {'1', 0, 0, '1', 255, 255};
   pty_.Write(both);
   ASSERT_TRUE(WaitForChunks(1));
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   EXPECT_EQ(Chunks(), std::vector<Bytes>{both});
   EXPECT_EQ(RunLines(), Decoded({both}));
 }
@@ -216,7 +216,7 @@ TEST_F(Monitoring, FiveThousandBytesArriveAsChunksOf2048) {
   const Bytes data(5000, 'A');  // a kind that writes no line
   pty_.Write(data);
   ASSERT_TRUE(WaitForChunks(3));
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   std::vector<std::size_t> sizes;
   for (const Bytes& c : Chunks()) sizes.push_back(c.size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{2048, 2048, 904}));
@@ -248,7 +248,7 @@ TEST_F(Monitoring, ChunksKeepTheirOrderWhileTheUiThreadIsBusy) {
   const bool all = WaitForChunks(kBursts, 30000);
   device.join();
   ASSERT_TRUE(all) << chunks_->count();
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   EXPECT_EQ(Chunks(), sent);
   EXPECT_EQ(RunLines(), Decoded(sent));
 }
@@ -272,10 +272,15 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   }
   std::size_t mostQueued = 0;
   QTimer::singleShot(100, [&] {
-    // The window is busy while most bursts arrive.
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
-    while (std::chrono::steady_clock::now() < until) {
+    // The window is busy while most bursts arrive, and on a slow machine
+    // until the reader is well ahead of it.
+    const auto start = std::chrono::steady_clock::now();
+    const auto busy = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      return now < start + std::chrono::milliseconds(900) ||
+             (mostQueued <= 5u && now < start + std::chrono::seconds(10));
+    };
+    while (busy()) {
       mostQueued = std::max(mostQueued, form_->Comm321->QueuedChunkCount());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -289,7 +294,7 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   const bool all = WaitForChunks(kBursts, 30000);
   device.join();
   ASSERT_TRUE(all) << chunks_->count();
-  QTest::qWait(100);
+  QTest::qWait(100);          // nothing else follows
   EXPECT_GT(mostQueued, 5u);  // the reader did outrun the window
   EXPECT_EQ(Chunks(), sent);
   EXPECT_EQ(RunLines(), Decoded(sent));

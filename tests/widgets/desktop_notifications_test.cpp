@@ -66,7 +66,9 @@ TEST_F(DesktopNotificationsTest, CarriesUrgencyTextsAndExpiry) {
     EXPECT_EQ(got.urgency(), cases[i].level);
     EXPECT_EQ(got.expireTimeout, cases[i].expireMs);
     EXPECT_EQ(got.summary, QStringLiteral("Līnija zudusi: COM3"));
-    EXPECT_EQ(got.body, QStringLiteral("Кабель & <b>порт</b>"));
+    // The protocol's body takes markup: the plain text goes escaped, so
+    // the service shows the characters it holds.
+    EXPECT_EQ(got.body, QStringLiteral("Кабель &amp; &lt;b&gt;порт&lt;/b&gt;"));
     EXPECT_EQ(got.appName, QStringLiteral("Relay Monitor"));
     EXPECT_EQ(got.appIcon, QStringLiteral("relay-monitor"));
     EXPECT_EQ(got.replacesId, 0u);

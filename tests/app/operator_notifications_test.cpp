@@ -89,7 +89,7 @@ class OperatorNotifications : public ::testing::Test {
     fs::create_symlink(line_->SlavePath(), link_);
     form_->Edit9->setText(QString::fromStdString(link_.string()));
     form_->Button1->click();
-    ASSERT_TRUE(form_->Comm321->IsOpen());
+    ASSERT_TRUE(form_->Station().Comm()->IsOpen());
   }
   bool Received(std::size_t count) {
     return QTest::qWaitFor([&] { return service_->received().size() >= count; },
@@ -124,7 +124,7 @@ TEST_F(OperatorNotifications, ALostLineIsCriticalAndItsReturnReplacesIt) {
   const ReceivedNotification lost = Last();
   EXPECT_EQ(lost.urgency(), 2);
   EXPECT_EQ(lost.expireTimeout, 0);
-  const QString port = form_->Comm321->CommPort;
+  const QString port = form_->Station().Comm()->CommPort;
   EXPECT_EQ(lost.summary,
             Q8(i18n::FormatText(i18n::NotifyLineLostFormat[i18n::lgEnglish],
                                 {port.toStdString()})));

@@ -93,7 +93,7 @@ std::optional<Range> QueryRange(const httplib::Request& req,
   Range r{};
   const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
   if (req.has_param("to")) {
-    const auto to = ParseTime(req.get_param_value("to"));
+    const auto to = ParseQueryTime(req.get_param_value("to"));
     if (!to) {
       Fail(res, 400, "to is not an ISO 8601 time");
       return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<Range> QueryRange(const httplib::Request& req,
     r.toMs = now + 1;
   }
   if (req.has_param("from")) {
-    const auto from = ParseTime(req.get_param_value("from"));
+    const auto from = ParseQueryTime(req.get_param_value("from"));
     if (!from) {
       Fail(res, 400, "from is not an ISO 8601 time");
       return std::nullopt;
@@ -179,7 +179,7 @@ std::string PageLanguage(const std::string& acceptLanguage) {
   return best;
 }
 
-std::optional<std::int64_t> ParseTime(const std::string& text) {
+std::optional<std::int64_t> ParseQueryTime(const std::string& text) {
   if (text.size() < 10 || text.size() > 40) return std::nullopt;
   const QString t = QString::fromStdString(text);
   QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);

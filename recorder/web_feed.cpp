@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "mqtt/broker_input.h"
 #include "mqtt/payloads.h"
@@ -173,9 +174,10 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
   TakeChanges(book_.Observe(s, civil, retained));
   if (topic.endsWith("/event")) {
     Counts& c = counts_[s.id];
+    const QJsonObject e = QJsonDocument::fromJson(payload).object();
+    if (!FirstSight(c, e.value(u"id").toString())) return;
     ++c.events;
     c.lastEventSeconds = static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0;
-    const QJsonObject e = QJsonDocument::fromJson(payload).object();
     QJsonObject out;
     out[u"station"] = s.id;
     for (const char* key : {"id", "kind", "time", "language"})
@@ -190,6 +192,30 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
   if (r.outcome == plant::PlantModel::Outcome::kChanged || r.added ||
       topic.endsWith("/event"))
     Publish(r.station);
+}
+
+bool WebFeed::FirstSight(Counts& c, const QString& id) {
+  const qsizetype colon = id.lastIndexOf(u':');
+  bool ok = false;
+  const std::int64_t seq = colon > 0 ? id.mid(colon + 1).toLongLong(&ok) : 0;
+  if (!ok || seq < 1) return true;  // nothing to tell it by
+  const QString run = id.left(colon);
+  auto it = std::find_if(c.runs.begin(), c.runs.end(),
+                         [&](const RunSeen& r) { return r.run == run; });
+  if (it == c.runs.end()) {
+    c.runs.push_back(RunSeen{run, 0, {}});
+    if (c.runs.size() > 4) c.runs.pop_front();
+    it = c.runs.end() - 1;
+  }
+  RunSeen& r = *it;
+  if (seq <= r.contiguous || r.above.count(seq)) return false;
+  r.above.insert(seq);
+  while (!r.above.empty() &&
+         (*r.above.begin() == r.contiguous + 1 || r.above.size() > 1024)) {
+    r.contiguous = std::max(r.contiguous, *r.above.begin());
+    r.above.erase(r.above.begin());
+  }
+  return true;
 }
 
 void WebFeed::Tick(const QDateTime& now) {

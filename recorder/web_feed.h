@@ -12,7 +12,9 @@
 #include <QJsonObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "plant/alarm_book.h"
@@ -43,10 +45,20 @@ class WebFeed {
   const plant::PlantModel& Model() const { return model_; }
 
  private:
+  // The events of one run already seen: every seq up to `contiguous`, and
+  // those above it. A replayed or redelivered event counts once.
+  struct RunSeen {
+    QString run;
+    std::int64_t contiguous = 0;
+    std::set<std::int64_t> above;
+  };
   struct Counts {
     std::uint64_t events = 0;
     double lastEventSeconds = 0;
+    std::deque<RunSeen> runs;  // the latest few
   };
+  // Whether the event `id` ("<run>:<seq>") is new to the station.
+  static bool FirstSight(Counts& c, const QString& id);
   void Publish(int row);
   void TakeChanges(const std::vector<plant::AlarmBook::Change>& changes);
   QJsonArray StationAlarms(const QString& station) const;

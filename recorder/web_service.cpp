@@ -34,6 +34,10 @@ bool WebService::Start(std::string& problem) {
                                const std::string& json) {
     return publisher_->Publish(station, condition, json);
   };
+  hooks_.metrics = [this] {
+    const std::lock_guard lock(metricsMutex_);
+    return recorderMetrics_;
+  };
   hooks_.health = [this]() -> std::string {
     return brokerState_ == static_cast<int>(plant::BrokerState::kConnected)
                ? std::string()

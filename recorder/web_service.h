@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,8 +41,10 @@ class WebService : public QObject {
 
   // The recorder's database and its own figures, before Start.
   void SetHistory(HistorySource* history) { hooks_.history = history; }
-  void SetMetrics(std::function<std::string()> metrics) {
-    hooks_.metrics = std::move(metrics);
+  // The recorder's own figures, appended to /metrics; any thread.
+  void SetRecorderMetrics(std::string metrics) {
+    const std::lock_guard lock(metricsMutex_);
+    recorderMetrics_ = std::move(metrics);
   }
 
   // False with `problem`: the address, the TLS files, the accounts file.
@@ -63,6 +66,8 @@ class WebService : public QObject {
   std::unique_ptr<AlarmPublisher> publisher_;
   std::atomic<int> brokerState_{0};
   QTimer* tick_ = nullptr;
+  std::mutex metricsMutex_;
+  std::string recorderMetrics_;
 };
 
 }  // namespace recorder

@@ -146,6 +146,30 @@ TEST_F(OperatorNotifications, ALostLineIsCriticalAndItsReturnReplacesIt) {
   EXPECT_TRUE(errors_.empty());
 }
 
+// The lost line's notification goes when Stop COM ends the run, and when
+// the window closes with the line still away.
+TEST_F(OperatorNotifications, ALostLinesNotificationClosesAtStopAndAtTheEnd) {
+  MakeForm();
+  StartOnLink();
+  line_->CloseMaster();
+  ASSERT_TRUE(Received(1));
+  const uint lost = Last().id;
+  form_->Button2->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return service_->closed().size() == 1; }, 10000));
+  EXPECT_EQ(service_->closed()[0], lost);
+
+  fs::remove(link_);
+  StartOnLink();
+  line_->CloseMaster();
+  ASSERT_TRUE(Received(2));
+  const uint again = Last().id;
+  form_.reset();  // the window closes, as at the program's end
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return service_->closed().size() == 2; }, 10000));
+  EXPECT_EQ(service_->closed()[1], again);
+}
+
 // An auto-save that fails and a journal that cannot be written: critical,
 // with the reason the box shows.
 TEST_F(OperatorNotifications, AFailedAutoSaveAndAFailedJournalAreCritical) {

@@ -7,10 +7,16 @@
 
 #include "mqtt/broker_input.h"
 #include "mqtt/payloads.h"
+#include "mqtt/topics.h"
 #include "recorder/web_state.h"
 
 namespace recorder {
 namespace {
+
+// A station's event topic: its last level is "event".
+bool IsEventTopic(const QByteArray& topic) {
+  return topic.endsWith(QByteArray("/") + mqtt::level::kEvent);
+}
 
 std::string Compact(const QJsonObject& o) {
   return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
@@ -22,9 +28,9 @@ std::string Compact(const QJsonArray& a) {
 QString PresenceWord(plant::Presence p) {
   switch (p) {
     case plant::Presence::kOnline:
-      return QStringLiteral("online");
+      return QLatin1String(mqtt::kOnline);
     case plant::Presence::kOffline:
-      return QStringLiteral("offline");
+      return QLatin1String(mqtt::kOffline);
     case plant::Presence::kUnknown:
       break;
   }
@@ -34,11 +40,11 @@ QString PresenceWord(plant::Presence p) {
 QString LineWord(plant::Line l) {
   switch (l) {
     case plant::Line::kIdle:
-      return QStringLiteral("idle");
+      return QLatin1String(mqtt::kLineIdle);
     case plant::Line::kOk:
-      return QStringLiteral("ok");
+      return QLatin1String(mqtt::kLineOk);
     case plant::Line::kLost:
-      return QStringLiteral("lost");
+      return QLatin1String(mqtt::kLineLost);
     case plant::Line::kUnknown:
       break;
   }
@@ -172,7 +178,7 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
   const plant::Station& s =
       model_.Stations()[static_cast<std::size_t>(r.station)];
   TakeChanges(book_.Observe(s, civil, retained));
-  if (topic.endsWith("/event")) {
+  if (IsEventTopic(topic)) {
     Counts& c = counts_[s.id];
     const QJsonObject e = QJsonDocument::fromJson(payload).object();
     if (!FirstSight(c, e.value(u"id").toString())) return;
@@ -190,7 +196,7 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
     state_.PutEvent(Compact(out));
   }
   if (r.outcome == plant::PlantModel::Outcome::kChanged || r.added ||
-      topic.endsWith("/event"))
+      IsEventTopic(topic))
     Publish(r.station);
 }
 

@@ -110,6 +110,10 @@ class Recorder : public QObject {
     double runTokens = 0;
     std::int64_t tokensAtMs = 0;
     bool fullReplayAsked = false;
+    // Asks left for the newest run's tail, and when the next is due: a
+    // station back online may hold events no later event will reveal.
+    int tailAsks = 0;
+    std::int64_t tailAskMs = 0;
   };
   using RunKey = std::pair<std::string, std::string>;
 
@@ -120,6 +124,7 @@ class Recorder : public QObject {
   void LoadRuns();
   void AskGaps();
   void AskFullReplay(const std::string& station);
+  void AskTail(const std::string& station);
   void AskFrom(const std::string& station, const std::string& run,
                std::int64_t from, std::int64_t to);
   void CheckFile();

@@ -105,9 +105,10 @@ void TForm1::ShowRunState(RunState from, RunState to) {
 
 // The run indicator is the visibility of the two buttons.
 QString TForm1::Prompt(i18n::Language language) const {
-  if (Button1->isVisibleTo(this)) return Q(i18n::StartPrompt[language]);
-  if (station_->WaitingForLine()) return Q(i18n::WaitingPrompt[language]);
-  return Q(i18n::StopPrompt[language]);
+  if (Button1->isVisibleTo(this)) return FromUtf8(i18n::StartPrompt[language]);
+  if (station_->WaitingForLine())
+    return FromUtf8(i18n::WaitingPrompt[language]);
+  return FromUtf8(i18n::StopPrompt[language]);
 }
 
 bool TForm1::FormClose() {

@@ -6,10 +6,16 @@
 
 #include "mqtt/broker_input.h"
 #include "mqtt/payloads.h"
+#include "mqtt/topics.h"
 #include "recorder/web_state.h"
 
 namespace recorder {
 namespace {
+
+// A station's event topic: its last level is "event".
+bool IsEventTopic(const QByteArray& topic) {
+  return topic.endsWith(QByteArray("/") + mqtt::level::kEvent);
+}
 
 std::string Compact(const QJsonObject& o) {
   return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
@@ -21,9 +27,9 @@ std::string Compact(const QJsonArray& a) {
 QString PresenceWord(plant::Presence p) {
   switch (p) {
     case plant::Presence::kOnline:
-      return QStringLiteral("online");
+      return QLatin1String(mqtt::kOnline);
     case plant::Presence::kOffline:
-      return QStringLiteral("offline");
+      return QLatin1String(mqtt::kOffline);
     case plant::Presence::kUnknown:
       break;
   }
@@ -33,11 +39,11 @@ QString PresenceWord(plant::Presence p) {
 QString LineWord(plant::Line l) {
   switch (l) {
     case plant::Line::kIdle:
-      return QStringLiteral("idle");
+      return QLatin1String(mqtt::kLineIdle);
     case plant::Line::kOk:
-      return QStringLiteral("ok");
+      return QLatin1String(mqtt::kLineOk);
     case plant::Line::kLost:
-      return QStringLiteral("lost");
+      return QLatin1String(mqtt::kLineLost);
     case plant::Line::kUnknown:
       break;
   }
@@ -128,7 +134,7 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
                                                                 : "unchanged"];
   const plant::Station& s =
       model_.Stations()[static_cast<std::size_t>(r.station)];
-  if (topic.endsWith("/event")) {
+  if (IsEventTopic(topic)) {
     Counts& c = counts_[s.id];
     ++c.events;
     c.lastEventSeconds = static_cast<double>(nowMs) / 1000.0;
@@ -145,7 +151,7 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
     state_.PutEvent(Compact(out));
   }
   if (r.outcome == plant::PlantModel::Outcome::kChanged || r.added ||
-      topic.endsWith("/event")) {
+      IsEventTopic(topic)) {
     alarmsChanged_ = true;
     Publish(r.station);
   }

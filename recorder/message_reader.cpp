@@ -112,7 +112,10 @@ ReadResult ReadEvent(const QByteArray& station, const QByteArray& payload,
       language.toString().size() > 8)
     return Refuse(Refusal::kBadField);
   const QByteArray textBytes = text.toString().toUtf8();
-  if (static_cast<std::size_t>(textBytes.size()) > limits.textBytes)
+  // A NUL ("\u0000" in JSON) is no log text, and no database text either.
+  if (static_cast<std::size_t>(textBytes.size()) > limits.textBytes ||
+      textBytes.contains('\0') || kind.toString().contains(QChar(0)) ||
+      language.toString().contains(QChar(0)))
     return Refuse(Refusal::kBadField);
   const QDateTime at =
       QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
@@ -228,6 +231,7 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
   } else if (payload.size() > 4096) {
     return Refuse(Refusal::kBadField);
   }
+  if (payload.contains('\0')) return Refuse(Refusal::kBadField);
   return r;
 }
 

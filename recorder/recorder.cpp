@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -253,7 +254,15 @@ void Recorder::Flush() {
   }
   WriteResult written;
   try {
+    const auto began = std::chrono::steady_clock::now();
     written = store_->Write(pending_);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began)
+            .count();
+    ++stats_.writes;
+    stats_.writeSeconds += took;
+    for (std::size_t i = 0; i < stats_.writeBuckets.size(); ++i)
+      if (took <= RecorderStats::kWriteSeconds[i]) ++stats_.writeBuckets[i];
   } catch (const StoreError& e) {
     if (sqlite_ && e.damaged()) {
       Damaged(e.what());

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,13 @@ struct RecorderStats {
   std::size_t pending = 0;
   std::size_t stations = 0;
   RefusalCounts refused{};
+  // How long the database's writes took: counts at or below each bound
+  // of kWriteSeconds (cumulative, as Prometheus keeps a histogram).
+  std::array<std::uint64_t, 8> writeBuckets{};
+  std::uint64_t writes = 0;
+  double writeSeconds = 0;
+  static constexpr std::array<double, 8> kWriteSeconds = {
+      0.001, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1.0};
 };
 
 class Recorder : public QObject {

@@ -5,6 +5,10 @@
 //   <prefix>/<station>/input/<1..16> the input's state (retained)
 //   <prefix>/<station>/event         one message per log event
 //   <prefix>/<station>/dump          the last memory dump's cells (retained)
+//   <prefix>/<station>/replay        a recorder asks for events again:
+//                                    {"run":"...","from":seq,"to":seq}, each
+//                                    field optional; the answer comes on
+//                                    event, with the events' own payloads
 //   homeassistant/binary_sensor/<station>_<n>/config   discovery (optional)
 //
 // Prefix and station are single topic levels (mqtt::IsTopicLevel).
@@ -26,6 +30,7 @@ class Topics {
   }
   QString event() const { return base_ + QStringLiteral("/event"); }
   QString dump() const { return base_ + QStringLiteral("/dump"); }
+  QString replay() const { return base_ + QStringLiteral("/replay"); }
   QString discovery(int n) const {
     return QStringLiteral("homeassistant/binary_sensor/") + station_ + u'_' +
            QString::number(n) + QStringLiteral("/config");

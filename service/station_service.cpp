@@ -128,6 +128,12 @@ void StationService::Start() {
     if (!broker_) return Fail(problem, kConfigExitStatus);
   }
 
+  // The broker hears of the recovery before the new run.
+  if (broker_) {
+    for (const JournalEvent& e : recovered)
+      if (!e.file.empty()) broker_->Recovered(e.file, e.message);
+  }
+
   try {
     station_->StartComAtLaunch();
   } catch (const std::exception& e) {

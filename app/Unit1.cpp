@@ -68,7 +68,6 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
       [this] { return Language(); });
   UpdateLanguageTabStops();
   Memo1->ShowLines(&station_->Log());
-  Memo1->SetBeforeRefresh([this] { station_->LinesShowing(); });
   // The trace on the same store and view as the log: its cost per line
   // stays the same however long it runs.
   Memo2->ShowLines(&station_->Trace());
@@ -102,7 +101,6 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
 TForm1::~TForm1() {
   broker_->Stop();  // "offline" while the station still stands
   // The station goes first; the views keep no pointer into its lines.
-  Memo1->SetBeforeRefresh({});
   Memo1->ShowLines(nullptr);
   Memo2->ShowLines(nullptr);
   delete station_;

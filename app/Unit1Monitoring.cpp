@@ -72,15 +72,13 @@ void TForm1::ShowCommsError(const ECommsError& error) {
 }
 
 void TForm1::RecoverEarlierRuns() {
-  if (options_.journalFolder.empty()) return;
   const NoticeDisplay notice = [this](const QString& text) {
     notifier_->RunRecovered(text);
     broker_->PublishRecovery(text);
     options_.showNotice(text);
   };
   RunGuarded([&] {
-    ::RecoverEarlierRuns(options_.journalFolder, LogDirectory(), Language(),
-                         options_.clock(), notice, options_.showError);
+    ShowRecovery(station_->RecoverEarlierRuns(), notice, options_.showError);
   });
 }
 

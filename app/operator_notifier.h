@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/desktop_notifications.h"
-#include "app/input_lamps.h"
 #include "decoder/decoder_host.h"
 #include "i18n/texts.h"
 #include "station/station.h"
+#include "widgets/desktop_notifications.h"
+#include "widgets/input_lamps.h"
 
 class QAction;
 

@@ -85,8 +85,8 @@ class JournalWindowTest : public testing::Test {
     form_ = std::make_unique<TForm1>(options);
   }
   void Recover(i18n::Language language) {
-    RecoverEarlierRuns(state_, logs_, language, Clock(), showNotice_,
-                       showError_);
+    ShowRecovery(station::RecoverEarlierRuns(state_, logs_, language, Clock()),
+                 showNotice_, showError_);
   }
   void Report(std::uint8_t kind, std::uint16_t bits) {
     const relaysim::Bytes r = relaysim::StatusReport(kind, bits);

@@ -29,8 +29,6 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
-#include "app/input_lamps.h"
-#include "app/timeline_palette.h"
 #include "app/timeline_window.h"
 #include "app/window_placement.h"
 #include "comm32/tcomm32.h"
@@ -38,6 +36,8 @@
 #include "i18n/timeline_texts.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "widgets/input_lamps.h"
+#include "widgets/timeline_palette.h"
 
 namespace fs = std::filesystem;
 namespace pal = timeline_palette;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "i18n/texts.h"
-#include "mqtt/plant_model.h"
+#include "plant/plant_model.h"
 
 class PlantTable : public QAbstractTableModel {
   Q_OBJECT

@@ -1,8 +1,8 @@
-#include "app/plant_launch.h"
+#include "plantview/plant_launch.h"
 
 #include <QApplication>
 
-#include "app/plant_window.h"
+#include "plantview/plant_window.h"
 #include "station/station_settings.h"
 
 int RunPlantView(const QString& settingsFile) {

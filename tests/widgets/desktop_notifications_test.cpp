@@ -1,7 +1,7 @@
 // Desktop notifications reach the notification service of a session bus
 // the test starts, with their urgency, texts and expiry, and a missing
 // service breaks nothing.
-#include "app/desktop_notifications.h"
+#include "widgets/desktop_notifications.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QVariantMap>
 
-#include "app/desktop_notifications.h"
+#include "widgets/desktop_notifications.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QSystemTrayIcon>
 
-#include "app/desktop_notifications.h"
+#include "widgets/desktop_notifications.h"
 
 namespace {
 

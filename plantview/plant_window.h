@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/plant_table.h"
-#include "mqtt/plant_model.h"
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_model.h"
+#include "plant/plant_subscriber.h"
+#include "plantview/plant_table.h"
 
 class DesktopNotifications;
 class PlantDetail;

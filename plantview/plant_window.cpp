@@ -1,4 +1,4 @@
-#include "app/plant_window.h"
+#include "plantview/plant_window.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -14,15 +14,15 @@
 #include <algorithm>
 #include <chrono>
 
-#include "app/desktop_notifications.h"
-#include "app/input_lamps.h"
-#include "app/plant_detail.h"
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
 #include "mqtt/mqtt_config.h"
+#include "plantview/plant_detail.h"
 #include "station/qt_text.h"
 #include "station/station_settings.h"
 #include "timeline/civil_time.h"
+#include "widgets/desktop_notifications.h"
+#include "widgets/input_lamps.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/plant_table.h"
+#include "plantview/plant_table.h"
 
 #include <QColor>
 #include <QDate>
@@ -7,10 +7,10 @@
 #include <QTime>
 #include <algorithm>
 
-#include "app/input_lamps.h"
 #include "i18n/plant_texts.h"
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
+#include "widgets/input_lamps.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // publishers: retained states seen before it started, live messages in
 // order, the last will of a station killed hard, a broker restart, and
 // what a stranger can publish there (huge messages, floods).
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <chrono>
 #include <thread>
 
-#include "mqtt/plant_model.h"
+#include "plant/plant_model.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_pub.h"
 #include "tests/support/temp_folder.h"

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/timeline_view.h"
-#include "mqtt/plant_model.h"
+#include "plant/plant_model.h"
 #include "timeline/run_timeline.h"
+#include "widgets/timeline_view.h"
 
 class PlantTable;
 class QCheckBox;

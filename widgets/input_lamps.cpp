@@ -1,13 +1,13 @@
-#include "app/input_lamps.h"
+#include "widgets/input_lamps.h"
 
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
 
-#include "app/timeline_palette.h"
 #include "i18n/plant_texts.h"
 #include "i18n/timeline_texts.h"
 #include "station/qt_text.h"
+#include "widgets/timeline_palette.h"
 
 InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
   setFixedSize(kSize, kSize);

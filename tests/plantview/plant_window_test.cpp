@@ -3,7 +3,7 @@
 // pixels of a grab), the sort, the filter, a station killed hard, a lost
 // line, bad messages; alarms reach the notification service of a session
 // bus the test starts.
-#include "app/plant_window.h"
+#include "plantview/plant_window.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -20,14 +20,14 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/input_lamps.h"
-#include "app/plant_detail.h"
-#include "app/timeline_palette.h"
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
+#include "plantview/plant_detail.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_pub.h"
 #include "tests/support/session_bus.h"
 #include "tests/support/temp_folder.h"
+#include "widgets/input_lamps.h"
+#include "widgets/timeline_palette.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
 
 #include <mosquitto.h>
 

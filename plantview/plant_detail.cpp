@@ -1,4 +1,4 @@
-#include "app/plant_detail.h"
+#include "plantview/plant_detail.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -6,9 +6,9 @@
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
 
-#include "app/plant_table.h"
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
+#include "plantview/plant_table.h"
 #include "station/qt_text.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "mqtt/plant_model.h"
+#include "plant/plant_model.h"
 
 #include <QDateTime>
 #include <QJsonDocument>

@@ -1,4 +1,4 @@
-#include "app/timeline_view.h"
+#include "widgets/timeline_view.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/timeline_palette.h"
 #include "i18n/timeline_texts.h"
 #include "station/clock_text.h"
 #include "station/qt_text.h"
+#include "widgets/timeline_palette.h"
 
 namespace {
 

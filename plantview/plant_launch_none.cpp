@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "app/plant_launch.h"
+#include "plantview/plant_launch.h"
 
 // A build without libmosquitto has no plant view.
 int RunPlantView(const QString&) {

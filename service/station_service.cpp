@@ -108,8 +108,8 @@ void StationService::Start() {
 
   // The broker hears of the recovery before the new run.
   if (broker_) {
-    for (const JournalEvent& e : recovered)
-      if (!e.file.empty()) broker_->Recovered(e.file, e.message);
+    for (const station::RecoveredFile& r : earlier.recovered)
+      broker_->Recovered(Utf8(r.file), r.text);
   }
 
   try {

@@ -45,9 +45,20 @@ struct OutboxRange {
   std::optional<std::int64_t> to;
 };
 
+// What an outbox holds of one station, read without writing.
+struct OutboxTally {
+  std::int64_t events = 0;
+  std::int64_t unacknowledged = 0;
+};
+
 class Outbox {
  public:
   using Clock = std::chrono::system_clock;
+
+  // A look from outside (another process may be writing): nullopt when the
+  // file cannot be read.
+  static std::optional<OutboxTally> Peek(const std::filesystem::path& file,
+                                         const QString& topic);
 
   // `file` empty: a store in memory only, for a station given no state
   // folder. `topic` names the station's rows.

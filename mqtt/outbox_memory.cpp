@@ -17,6 +17,11 @@ struct Outbox::Db {
   std::int64_t nextId = 1;
 };
 
+std::optional<OutboxTally> Outbox::Peek(const std::filesystem::path&,
+                                        const QString&) {
+  return std::nullopt;  // nothing on disk
+}
+
 Outbox::Outbox(std::filesystem::path file, QString topic, OutboxLimits limits)
     : file_(std::move(file)), topic_(std::move(topic)), limits_(limits) {}
 

@@ -94,6 +94,28 @@ struct Outbox::Db {
   std::string Error() const { return sqlite3_errmsg(db); }
 };
 
+std::optional<OutboxTally> Outbox::Peek(const std::filesystem::path& file,
+                                        const QString& topic) {
+  const std::u8string name = file.u8string();
+  sqlite3* db = nullptr;
+  std::optional<OutboxTally> tally;
+  if (sqlite3_open_v2(std::string(name.begin(), name.end()).c_str(), &db,
+                      SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, 5000);
+    Statement s(db,
+                "SELECT count(*), coalesce(sum(acked = 0), 0) FROM events"
+                " WHERE topic = ?1");
+    if (s) {
+      s.BindText(1, topic.toUtf8());
+      if (s.Step() == SQLITE_ROW)
+        tally = OutboxTally{sqlite3_column_int64(s.get(), 0),
+                            sqlite3_column_int64(s.get(), 1)};
+    }
+  }
+  sqlite3_close(db);
+  return tally;
+}
+
 Outbox::Outbox(std::filesystem::path file, QString topic, OutboxLimits limits)
     : file_(std::move(file)), topic_(std::move(topic)), limits_(limits) {}
 

@@ -13,7 +13,6 @@
 #include "app/error_display.h"
 #include "app/journal_start.h"
 #include "app/operator_notifier.h"
-#include "app/port_open_detail.h"
 #include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
@@ -61,14 +60,10 @@ void TForm1::WireStation() {
           });
 }
 
-void TForm1::ShowCommsError(const ECommsError& error) {
-  const std::string detail = PortOpenDetail(error, Language());
-  if (detail.empty() || !options_.showErrorWithDetail) {
-    return ShowError(error.what());
-  }
-  options_.showErrorWithDetail(
-      QString::fromStdString(WithFullStop(error.what())),
-      QString::fromStdString(detail));
+void TForm1::ShowErrorWithDetail(const std::string& message,
+                                 const std::string& detail) {
+  options_.showErrorWithDetail(QString::fromStdString(WithFullStop(message)),
+                               QString::fromStdString(detail));
 }
 
 void TForm1::RecoverEarlierRuns() {
@@ -110,9 +105,10 @@ void TForm1::ShowRunState(RunState from, RunState to) {
 
 // The run indicator is the visibility of the two buttons.
 QString TForm1::Prompt(i18n::Language language) const {
-  if (Button1->isVisibleTo(this)) return Q(i18n::StartPrompt[language]);
-  if (station_->WaitingForLine()) return Q(i18n::WaitingPrompt[language]);
-  return Q(i18n::StopPrompt[language]);
+  if (Button1->isVisibleTo(this)) return FromUtf8(i18n::StartPrompt[language]);
+  if (station_->WaitingForLine())
+    return FromUtf8(i18n::WaitingPrompt[language]);
+  return FromUtf8(i18n::StopPrompt[language]);
 }
 
 bool TForm1::FormClose() {

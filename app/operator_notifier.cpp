@@ -1,6 +1,7 @@
 #include "app/operator_notifier.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -62,12 +63,25 @@ OperatorNotifier::OperatorNotifier(station::Station& station,
                 to == station::RunState::kRunning) {
               last_.fill(-1);
             }
+            // Stop COM or the close ends the run: what it said of its line
+            // is over.
+            if ((to == station::RunState::kIdle ||
+                 to == station::RunState::kClosed) &&
+                lineShown_) {
+              lineShown_ = false;
+              notifications_.close(kLineTag);
+            }
           });
+  // The program's end takes its notifications off the screen.
+  connect(qApp, &QCoreApplication::aboutToQuit, this,
+          [this] { notifications_.closeAll(); });
 }
+
+OperatorNotifier::~OperatorNotifier() { notifications_.closeAll(); }
 
 void OperatorNotifier::SetLanguage(i18n::Language language) {
   for (QAction* action : actions_) {
-    action->setText(Q(i18n::NotifyInputMenuText[language]));
+    action->setText(FromUtf8(i18n::NotifyInputMenuText[language]));
   }
 }
 
@@ -131,13 +145,14 @@ void OperatorNotifier::LineLost(const QString& reason) {
   // Critical and kept until dismissed: nobody may be at the screen.
   Show(Format(i18n::NotifyLineLostFormat[language], {context_.port()}), reason,
        NotificationUrgency::Critical, 0, kLineTag);
+  lineShown_ = true;
 }
 
 void OperatorNotifier::LineBack(std::chrono::seconds away) {
   const i18n::Language language = context_.language();
   const QString detail =
       Format(i18n::LineBackDetailFormat[language],
-             {context_.port(), Q(reconnect::AwayText(away))});
+             {context_.port(), FromUtf8(reconnect::AwayText(away))});
   Show(Format(i18n::NotifyLineBackFormat[language], {context_.port()}), detail,
        NotificationUrgency::Normal, -1, kLineTag);
 }
@@ -147,13 +162,15 @@ void OperatorNotifier::Failed(station::FailureKind kind,
   const i18n::Language language = context_.language();
   switch (kind) {
     case station::FailureKind::kSave:
-      return Show(Q(i18n::NotifySaveFailedText[language]), message,
+      return Show(FromUtf8(i18n::NotifySaveFailedText[language]), message,
                   NotificationUrgency::Critical, -1, {});
     case station::FailureKind::kJournal:
-      return Show(Q(i18n::NotifyJournalFailedText[language]), message,
+      return Show(FromUtf8(i18n::NotifyJournalFailedText[language]), message,
                   NotificationUrgency::Critical, -1, {});
     case station::FailureKind::kLine:
-      // Reconnect off: the line is lost and the run has ended.
+      // Reconnect off: the line is lost and the run has ended; this one
+      // stays until dismissed.
+      lineShown_ = false;
       return Show(
           Format(i18n::NotifyLineLostFormat[language], {context_.port()}),
           message, NotificationUrgency::Critical, 0, kLineTag);
@@ -163,7 +180,7 @@ void OperatorNotifier::Failed(station::FailureKind kind,
 }
 
 void OperatorNotifier::RunRecovered(const QString& notice) {
-  Show(Q(i18n::NotifyRecoveredText[context_.language()]), notice,
+  Show(FromUtf8(i18n::NotifyRecoveredText[context_.language()]), notice,
        NotificationUrgency::Normal, -1, {});
 }
 
@@ -175,7 +192,8 @@ void OperatorNotifier::StatusReported(const decoder::InputStates& states) {
     if (before < 0 || before == states[i] || !Watched(i + 1)) continue;
     const i18n::StateWords& words = i18n::StateWord[language];
     Show(Format(i18n::NotifyInputFormat[language],
-                {context_.name(i + 1), Q(states[i] ? words.on : words.off)}),
+                {context_.name(i + 1),
+                 FromUtf8(states[i] ? words.on : words.off)}),
          {}, NotificationUrgency::Normal, -1,
          QStringLiteral("input%1").arg(i + 1));
   }

@@ -136,11 +136,12 @@ void SerialReader::OnReadyRead() {
     const QByteArray bytes =
         port_->read(std::min(port_->bytesAvailable(), room));
     got = true;
-    if (gathered_.Add(std::string_view(bytes.constData(),
+    const bool full =
+        gathered_.Add(std::string_view(bytes.constData(),
                                        static_cast<std::size_t>(bytes.size())),
-                      ChunkGatherer::Clock::now())) {
-      Flush();
-    }
+                      ChunkGatherer::Clock::now());
+    bytesRead_ += static_cast<std::uint64_t>(bytes.size());
+    if (full) Flush();
   }
   if (!got) return;
   if (gathered_.Empty()) {
@@ -156,7 +157,7 @@ void SerialReader::Resume() {
 
 void SerialReader::Flush() {
   if (gathered_.Empty()) return;
-  const std::string chunk = gathered_.Take();
+  const std::string chunk = gathered_.HandOver();
   emit ChunkRead(
       QByteArray(chunk.data(), static_cast<qsizetype>(chunk.size())));
 }
@@ -193,7 +194,7 @@ void SerialReader::Stop() {
   if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
     Flush();
   } else {
-    gathered_.Take();
+    gathered_.HandOver();
   }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();

@@ -185,11 +185,11 @@ void TComm32::PostNotification() {
   }
   if (post) {
     QMetaObject::invokeMethod(
-        this, [this] { TakeQueued(true); }, Qt::QueuedConnection);
+        this, [this] { HandOverQueued(true); }, Qt::QueuedConnection);
   }
 }
 
-void TComm32::TakeQueued(bool budgeted) {
+void TComm32::HandOverQueued(bool budgeted) {
   {
     const std::lock_guard lock(queueMutex_);
     notified_ = false;
@@ -229,6 +229,10 @@ void TComm32::ResumeReaderIfRoom() {
                             Qt::QueuedConnection);
 }
 
-void TComm32::DeliverQueuedChunks() { TakeQueued(false); }
+void TComm32::DeliverQueuedChunks() { HandOverQueued(false); }
 
 std::size_t TComm32::QueuedChunkCount() const { return backlog_.load(); }
+
+std::uint64_t TComm32::BytesRead() const {
+  return reader_ ? reader_->BytesRead() : 0;
+}

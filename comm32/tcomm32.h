@@ -73,6 +73,9 @@ class TComm32 : public QObject {
   void DeliverQueuedChunks();
   // Chunks the reader has queued that are not handed over yet.
   std::size_t QueuedChunkCount() const;
+  // Bytes the reader of the open port has read so far (gathered or
+  // queued); 0 when no port is open.
+  std::uint64_t BytesRead() const;
 
  signals:
   // One chunk of 1..wire::kMaxChunk bytes; chunk.constData()[chunk.size()] is
@@ -96,7 +99,7 @@ class TComm32 : public QObject {
   // a report of its own, first queued first. `budgeted`: after
   // kDeliveryBudgetNs the rest waits for the next pass of the event loop,
   // so that clicks and paints come in between.
-  void TakeQueued(bool budgeted);
+  void HandOverQueued(bool budgeted);
   void PostNotification();
   void ResumeReaderIfRoom();
 

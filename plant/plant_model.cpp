@@ -11,16 +11,10 @@ namespace plant {
 
 namespace {
 
-bool IsControl(char32_t c) {
-  return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
-}
-
+// A text from the broker as the model keeps it: shown as it will be,
+// at most `chars` long.
 QString Clipped(const QString& text, int chars) {
-  QString out = text.left(chars);
-  for (QChar& c : out) {
-    if (IsControl(c.unicode())) c = QChar::ReplacementCharacter;
-  }
-  return out;
+  return mqtt::ShownText(text, chars);
 }
 
 std::optional<QJsonObject> ObjectOf(const QByteArray& payload) {
@@ -43,13 +37,10 @@ std::optional<std::int64_t> CivilSecondsOf(const QString& iso) {
          local.time().msecsSinceStartOfDay() / 1000;
 }
 
-}  // namespace
+// An event's entry and its text's own allocation.
+constexpr std::size_t kEventBytes = sizeof(Event) + 32;
 
-QString Printable(QByteArrayView bytes, int chars) {
-  return Clipped(QString::fromUtf8(bytes.first(
-                     std::min<qsizetype>(bytes.size(), 4 * qsizetype{chars}))),
-                 chars);
-}
+}  // namespace
 
 int Station::Rank() const {
   if (presence == Presence::kOffline) return 0;
@@ -74,9 +65,12 @@ std::uint64_t PlantModel::Dropped() const {
   return sum;
 }
 
-void PlantModel::CountDropped(Fault fault, const QByteArray& topic) {
-  ++dropped_[static_cast<int>(fault)];
-  if (!first_) first_.emplace(fault, Printable(topic, 200));
+void PlantModel::CountDropped(Fault fault, const QByteArray& topic,
+                              std::uint64_t count) {
+  if (count == 0) return;
+  dropped_[static_cast<int>(fault)] += count;
+  if (!first_)
+    first_.emplace(fault, mqtt::ShownText(QByteArrayView(topic), 200));
 }
 
 PlantModel::Result PlantModel::Drop(Fault fault, const QByteArray& topic) {
@@ -114,19 +108,16 @@ PlantModel::Result PlantModel::Take(const QByteArray& topic,
   }
 
   const QByteArrayView idBytes = rest.first(slash);
-  const QString id = QString::fromUtf8(idBytes);
-  if (idBytes.size() > 4 * limits_.idChars || id.size() > limits_.idChars ||
-      id.contains(QChar::ReplacementCharacter) ||
-      std::any_of(id.begin(), id.end(),
-                  [](QChar c) { return IsControl(c.unicode()); })) {
+  if (!mqtt::IsReceivedTopicLevel(idBytes, 4 * qsizetype{limits_.idChars})) {
     return Drop(Fault::kStationId, topic);
   }
+  const QString id = QString::fromUtf8(idBytes);
+  if (id.size() > limits_.idChars) return Drop(Fault::kStationId, topic);
 
-  // A new station costs memory only once one of its messages is good.
   const std::optional<int> known = Find(id);
-  if (!known && stations_.size() >= limits_.stations) {
-    return Drop(Fault::kTooManyStations, topic);
-  }
+  // An empty message deletes what the broker kept there: nothing to do for
+  // a station we do not know, never a bad message.
+  if (!known && payload.isEmpty()) return {Outcome::kUnchanged};
   Station fresh;
   fresh.id = id;
   Station& s = known ? stations_[*known] : fresh;
@@ -140,19 +131,41 @@ PlantModel::Result PlantModel::Take(const QByteArray& topic,
   } else if (input > 0) {
     good = TakeInput(s, input, payload, now, r);
   } else if (kind == "event") {
-    good = TakeEvent(s, payload, now);
-    if (good) r.outcome = Outcome::kChanged;
+    good = payload.isEmpty() || TakeEvent(s, payload, now);
+    if (good && !payload.isEmpty()) r.outcome = Outcome::kChanged;
   } else {
     good = payload.isEmpty() || ObjectOf(payload).has_value();
   }
   if (!good) return Drop(Fault::kPayload, topic);
+  if (kind == "status" && s.presence != Presence::kUnknown) {
+    s.statusAt = std::max<std::int64_t>(now, 1);
+  }
 
   if (!known) {
-    r.station = static_cast<int>(stations_.size());
-    r.added = true;
+    // A new station costs memory only once one of its messages is good,
+    // and only while there is room for it.
+    const bool full = stations_.size() >= limits_.stations;
+    const bool noBytes = bytes_ >= limits_.bytes;
+    std::optional<int> place;
+    if (!full && !noBytes) {
+      place = static_cast<int>(stations_.size());
+      stations_.emplace_back();
+      r.added = true;
+    } else {
+      place = PlaceForNewStation();
+      if (!place) {
+        return Drop(full ? Fault::kTooManyStations : Fault::kMemory, topic);
+      }
+      Station& old = stations_[*place];
+      bytes_ -= old.bytes;
+      index_.remove(old.id);
+      r.replaced = true;
+    }
+    r.station = *place;
     r.outcome = Outcome::kChanged;
-    stations_.push_back(std::move(fresh));
-    index_.insert(id, r.station);
+    stations_[*place] = std::move(fresh);
+    index_.insert(id, *place);
+    if (stations_[*place].statusAt == 0) unproven_.push_back(*place);
   } else {
     r.station = *known;
   }
@@ -160,8 +173,63 @@ PlantModel::Result PlantModel::Take(const QByteArray& topic,
   if (kind != "event" && kind != "dump" && r.outcome == Outcome::kChanged) {
     Remember(row, now);
   }
-  if (r.added && row.lastChange == 0) row.lastChange = now;
+  if ((r.added || r.replaced) && row.lastChange == 0) row.lastChange = now;
+  Account(row);
+  if (bytes_ > limits_.bytes) TrimToBytes();
   return r;
+}
+
+std::optional<int> PlantModel::PlaceForNewStation() {
+  while (!unproven_.empty()) {
+    const int place = unproven_.front();
+    unproven_.pop_front();
+    if (stations_[place].statusAt == 0) return place;
+  }
+  return std::nullopt;
+}
+
+void PlantModel::Account(Station& s) {
+  std::size_t chars = s.id.size() + s.lineReason.size();
+  for (const Input& in : s.inputs) chars += in.name.size() + in.since.size();
+  const std::size_t bytes = sizeof(Station) + 2 * (chars + s.eventChars) +
+                            s.events.size() * sizeof(Event) +
+                            s.history.size() * sizeof(HistoryEntry);
+  bytes_ = bytes_ - s.bytes + bytes;
+  s.bytes = bytes;
+}
+
+void PlantModel::TrimToBytes() {
+  // The stations holding the most history and events give up their older
+  // half first, until an eighth of the bound is free again; ids, names and
+  // states stay.
+  const std::size_t goal = limits_.bytes - limits_.bytes / 8;
+  const auto trimmable = [](const Station& s) {
+    return s.events.size() * kEventBytes + 2 * s.eventChars +
+           s.history.size() * sizeof(HistoryEntry);
+  };
+  std::vector<std::pair<std::size_t, int>> order;
+  while (bytes_ > goal) {
+    order.clear();
+    for (int i = 0; i < static_cast<int>(stations_.size()); ++i) {
+      if (const std::size_t b = trimmable(stations_[i]); b > 0) {
+        order.emplace_back(b, i);
+      }
+    }
+    if (order.empty()) return;
+    std::sort(order.begin(), order.end(), std::greater<>());
+    for (const auto& [b, i] : order) {
+      if (bytes_ <= goal) return;
+      Station& s = stations_[i];
+      for (std::size_t n = (s.events.size() + 1) / 2; n > 0; --n) {
+        s.eventChars -= s.events.front().text.size();
+        s.events.pop_front();
+      }
+      for (std::size_t n = (s.history.size() + 1) / 2; n > 0; --n) {
+        s.history.pop_front();
+      }
+      Account(s);
+    }
+  }
 }
 
 bool PlantModel::TakeStatus(Station& s, const QByteArray& payload,
@@ -201,8 +269,8 @@ bool PlantModel::TakeLine(Station& s, const QByteArray& payload,
   } else {
     const qsizetype space = word.indexOf(' ');
     if (space > 0) {
-      reason = Printable(QByteArrayView(word).sliced(space + 1).trimmed(),
-                         limits_.eventChars);
+      reason = mqtt::ShownText(QByteArrayView(word).sliced(space + 1).trimmed(),
+                               limits_.eventChars);
       word.truncate(space);
       if (word.endsWith(':')) word.chop(1);
     }
@@ -276,9 +344,13 @@ bool PlantModel::TakeEvent(Station& s, const QByteArray& payload,
       limits_.eventChars * static_cast<int>(limits_.eventsPerStation));
   for (const QStringView line : QStringView(text).split(u'\n')) {
     s.events.push_back({now, Clipped(line.toString(), limits_.eventChars)});
+    s.eventChars += s.events.back().text.size();
     ++s.eventsKept;
   }
-  while (s.events.size() > limits_.eventsPerStation) s.events.pop_front();
+  while (s.events.size() > limits_.eventsPerStation) {
+    s.eventChars -= s.events.front().text.size();
+    s.events.pop_front();
+  }
   return true;
 }
 

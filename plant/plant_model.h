@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "i18n/texts.h"
+#include "mqtt/broker_input.h"
 
 namespace plant {
 
@@ -58,6 +59,11 @@ struct Station {
   // finds the ones after at history[n - (historyKept - history.size())].
   std::uint64_t historyKept = 0;
   std::uint64_t eventsKept = 0;
+  // When it last published a valid status (0: never). A station that has
+  // is never pushed out by ids that only ever sent other messages.
+  std::int64_t statusAt = 0;
+  std::size_t bytes = 0;       // what the model holds for it, about
+  std::size_t eventChars = 0;  // characters of the events kept
 
   // Online with its line up: only then do its lamps show live states.
   bool Live() const {
@@ -70,16 +76,20 @@ struct Station {
 // Why a message was dropped.
 enum class Fault : std::uint8_t {
   kTopic,      // not <prefix>/<station>/<kind>, or a kind we don't know
-  kStationId,  // empty, too long or holding control characters
+  kStationId,  // not one topic level of valid UTF-8, too long, or holding
+               // control characters or bidirectional overrides
   kTooManyStations,
   kTooLarge,
   kPayload,  // not the JSON or the word its topic takes
+  kBacklog,  // arrived while too many were waiting to be read
+  kMemory,   // a new station while the model holds all the bytes it may
 };
-inline constexpr int kFaultCount = 5;
+inline constexpr int kFaultCount = 7;
 
 struct Limits {
   std::size_t stations = 4096;
-  std::size_t payloadBytes = 256 * 1024;
+  std::size_t bytes = 64 * 1024 * 1024;  // all the stations together
+  std::size_t payloadBytes = mqtt::kMostMessageBytes;
   int idChars = 128;
   int nameChars = 256;
   int eventChars = 1024;
@@ -96,6 +106,9 @@ class PlantModel {
     Outcome outcome;
     int station = -1;  // the row changed (index into Stations())
     bool added = false;
+    // The row now holds a new station in place of one that only ever sent
+    // messages other than its status, pushed out to make room.
+    bool replaced = false;
     // Changes from a state seen before (not a first retained state): what
     // alarms are raised for.
     bool wentOffline = false;
@@ -106,8 +119,9 @@ class PlantModel {
   // taken, in seconds of the plant view's clock.
   Result Take(const QByteArray& topic, const QByteArray& payload,
               std::int64_t now);
-  // A message the reading side dropped before it reached the model.
-  void CountDropped(Fault fault, const QByteArray& topic);
+  // Messages the reading side dropped before they reached the model.
+  void CountDropped(Fault fault, const QByteArray& topic,
+                    std::uint64_t count = 1);
 
   const std::vector<Station>& Stations() const { return stations_; }
   std::optional<int> Find(const QString& id) const;
@@ -116,12 +130,14 @@ class PlantModel {
   std::uint64_t Dropped(Fault fault) const {
     return dropped_[static_cast<int>(fault)];
   }
-  // The first dropped message: why, and its topic as printable text.
+  // The first dropped message: why, and its topic as mqtt::ShownText.
   std::optional<std::pair<Fault, QString>> FirstDropped() const {
     return first_;
   }
 
   const Limits& limits() const { return limits_; }
+  // What the stations hold together, about (see Limits::bytes).
+  std::size_t Bytes() const { return bytes_; }
 
  private:
   Result Drop(Fault fault, const QByteArray& topic);
@@ -133,6 +149,11 @@ class PlantModel {
                  std::int64_t now, Result& r);
   bool TakeEvent(Station& s, const QByteArray& payload, std::int64_t now);
   void Remember(Station& s, std::int64_t now);
+  // Room for one more station: a free place or the place of the oldest
+  // station that never published its status; none when every station has.
+  std::optional<int> PlaceForNewStation();
+  void Account(Station& s);
+  void TrimToBytes();
 
   QString prefix_;
   Limits limits_;
@@ -140,10 +161,11 @@ class PlantModel {
   QHash<QString, int> index_;
   std::array<std::uint64_t, kFaultCount> dropped_{};
   std::optional<std::pair<Fault, QString>> first_;
+  std::size_t bytes_ = 0;
+  // Stations that never published a status, in the order they came; a
+  // place may be listed again after it changed hands, or after its station
+  // published one (skipped then).
+  std::deque<int> unproven_;
 };
-
-// A topic or a text from the broker as one line of printable text, at most
-// `chars` long: control characters become U+FFFD.
-QString Printable(QByteArrayView bytes, int chars);
 
 }  // namespace plant

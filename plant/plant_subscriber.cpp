@@ -3,6 +3,7 @@
 #include <mosquitto.h>
 
 #include <QMetaObject>
+#include <QTimer>
 #include <chrono>
 #include <mutex>
 
@@ -113,6 +114,20 @@ void PlantSubscriber::Stop() {
   state_ = BrokerState::kDisconnected;
 }
 
+QByteArray PlantSubscriber::FirstOverflowed() const {
+  std::lock_guard lock(mutex_);
+  return firstOverflowed_;
+}
+
+bool PlantSubscriber::Publish(const QString& topic, const QByteArray& payload,
+                              bool retain) {
+  if (!client_ || state_ != BrokerState::kConnected) return false;
+  const QByteArray name = topic.toUtf8();
+  return mosquitto_publish(client_, nullptr, name.constData(),
+                           static_cast<int>(payload.size()),
+                           payload.constData(), 1, retain) == MOSQ_ERR_SUCCESS;
+}
+
 std::size_t PlantSubscriber::Waiting() const {
   std::lock_guard lock(mutex_);
   return waiting_.size();
@@ -130,11 +145,35 @@ void PlantSubscriber::OnConnect(mosquitto* client, void* self, int rc) {
   }
   // A clean session each time: the broker sends every retained state anew,
   // so a view that missed messages while away is whole again.
-  const QByteArray topic = me->topic_.toUtf8();
-  const int sub = mosquitto_subscribe(client, nullptr, topic.constData(), 1);
+  const int sub = me->Subscribe(client);
   me->PostState(sub == MOSQ_ERR_SUCCESS ? BrokerState::kConnected
                                         : BrokerState::kDisconnected,
                 sub == MOSQ_ERR_SUCCESS ? QString() : ErrorText(sub));
+}
+
+int PlantSubscriber::Subscribe(mosquitto* client) {
+  // The states at QoS 0: a broker on its default settings queues at most
+  // a thousand QoS 1 messages for a client and drops the rest, which is
+  // fewer than a plant's retained states; at QoS 0 it sends them all. The
+  // events at QoS 1, so none is lost on the way; the broker sends a
+  // message that both filters match once, at the higher QoS.
+  const QByteArray states = topic_.toUtf8();
+  const QByteArray events = (prefix_ + QStringLiteral("/+/event")).toUtf8();
+  int rc = mosquitto_subscribe(client, nullptr, states.constData(), 0);
+  if (rc == MOSQ_ERR_SUCCESS) {
+    rc = mosquitto_subscribe(client, nullptr, events.constData(), 1);
+  }
+  return rc;
+}
+
+void PlantSubscriber::Resubscribe() {
+  // Subscribing again makes the broker send every retained state once
+  // more: what a burst of reconnecting stations pushed past the view (a
+  // broker restart) is put right.
+  if (client_ && state_ == BrokerState::kConnected) {
+    const QByteArray states = topic_.toUtf8();
+    mosquitto_subscribe(client_, nullptr, states.constData(), 0);
+  }
 }
 
 void PlantSubscriber::OnDisconnect(mosquitto*, void* self, int rc) {
@@ -166,6 +205,7 @@ void PlantSubscriber::Take(const mosquitto_message& m) {
     r.payload = QByteArray(static_cast<const char*>(m.payload), m.payloadlen);
   }
   r.retained = m.retain;
+  r.qos = m.qos;
   r.receivedNs = SteadyNs();
   const std::size_t bytes = r.topic.size() + r.payload.size();
   bool post = false;
@@ -173,7 +213,9 @@ void PlantSubscriber::Take(const mosquitto_message& m) {
     std::lock_guard lock(mutex_);
     if (waiting_.size() >= bounds_.waitingMessages ||
         waitingBytes_ + bytes > bounds_.waitingBytes) {
-      overflowed_.fetch_add(1, std::memory_order_relaxed);
+      if (overflowed_.fetch_add(1, std::memory_order_relaxed) == 0) {
+        firstOverflowed_ = r.topic;
+      }
       return;
     }
     waiting_.push_back(std::move(r));
@@ -193,6 +235,16 @@ void PlantSubscriber::PostState(BrokerState state, const QString& detail) {
       this,
       [this, state, detail] {
         state_ = state;
+        if (state == BrokerState::kConnected) {
+          // Each connection is a new generation: a resubscription planned
+          // for an earlier one is not made.
+          const std::uint64_t generation = ++connections_;
+          for (const int ms : bounds_.resubscribeMs) {
+            QTimer::singleShot(ms, this, [this, generation] {
+              if (generation == connections_) Resubscribe();
+            });
+          }
+        }
         emit StateChanged(state, detail);
       },
       Qt::QueuedConnection);

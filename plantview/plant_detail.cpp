@@ -8,6 +8,7 @@
 
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
+#include "mqtt/broker_input.h"
 #include "plantview/plant_table.h"
 #include "station/qt_text.h"
 
@@ -27,7 +28,10 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
       language_(language) {
   setObjectName(QStringLiteral("PlantDetail"));
   view_ = new TimelineView(
-      run_, [this](int input) { return S().inputs[input - 1].name; },
+      run_,
+      [this](int input) {
+        return mqtt::ShownText(ShownStation().inputs[input - 1].name);
+      },
       [this] { return now_(); }, this);
   view_->setObjectName(QStringLiteral("PlantTimeline"));
   view_->SetTexts(&i18n::PlantNoLineGap, &i18n::PlantNoStatesYet);
@@ -49,8 +53,9 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
     auto* box = new QCheckBox(this);
     box->setObjectName(QStringLiteral("PlantWatch%1").arg(i + 1));
     box->setChecked(table_.WatchedInput(station_, i + 1));
-    connect(box, &QCheckBox::toggled, this,
-            [this, i](bool on) { table_.SetWatchedInput(S().id, i + 1, on); });
+    connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+      table_.SetWatchedInput(ShownStation().id, i + 1, on);
+    });
     watch_[i] = box;
     watch->addWidget(box, 1 + i / 8, i % 8);
   }
@@ -68,14 +73,15 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
 void PlantDetail::SetLanguage(i18n::Language language) {
   language_ = language;
   view_->SetLanguage(language);
-  setWindowTitle(QString::fromStdString(i18n::FormatText(
-      i18n::PlantDetailTitleFormat[language], {S().id.toStdString()})));
-  eventsLabel_->setText(Q(i18n::PlantEventsLabel[language]));
-  watchLabel_->setText(Q(i18n::PlantWatchInputsLabel[language]));
+  setWindowTitle(QString::fromStdString(
+      i18n::FormatText(i18n::PlantDetailTitleFormat[language],
+                       {mqtt::ShownText(ShownStation().id).toStdString()})));
+  eventsLabel_->setText(FromUtf8(i18n::PlantEventsLabel[language]));
+  watchLabel_->setText(FromUtf8(i18n::PlantWatchInputsLabel[language]));
 }
 
 void PlantDetail::Update() {
-  const plant::Station& s = S();
+  const plant::Station& s = ShownStation();
   // The states as a run of the timeline: it runs while the station is
   // online with its line up, and shows no states until all sixteen are
   // known (a station publishes them all when it connects).
@@ -96,12 +102,15 @@ void PlantDetail::Update() {
   for (std::uint64_t n = std::max(eventsTaken_, firstEvent); n < s.eventsKept;
        ++n) {
     // Plain text: whatever a station publishes stays the text it is.
-    events_->appendPlainText(s.events[n - firstEvent].text);
+    events_->appendPlainText(mqtt::ShownText(s.events[n - firstEvent].text,
+                                             model_.limits().eventChars));
   }
   eventsTaken_ = s.eventsKept;
 
   for (int i = 0; i < i18n::kInputCount; ++i) {
-    const QString& name = s.inputs[i].name;
+    // A button takes "&" for its shortcut mark: "&&" shows one.
+    const QString name =
+        mqtt::ShownText(s.inputs[i].name).replace(u'&', QStringLiteral("&&"));
     watch_[i]->setText(name.isEmpty() ? QString::number(i + 1) : name);
   }
   view_->ModelChanged();

@@ -1,13 +1,18 @@
 #include "plantview/plant_table.h"
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QDate>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QPainter>
+#include <QTextDocument>
 #include <QTime>
+#include <QToolTip>
 #include <algorithm>
 
 #include "i18n/plant_texts.h"
+#include "mqtt/broker_input.h"
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
 #include "widgets/input_lamps.h"
@@ -163,29 +168,30 @@ int PlantTable::columnCount(const QModelIndex& parent) const {
 QString PlantTable::StatusText(const plant::Station& s) const {
   switch (s.presence) {
     case plant::Presence::kOnline:
-      return Q(i18n::PlantOnlineText[language_]);
+      return FromUtf8(i18n::PlantOnlineText[language_]);
     case plant::Presence::kOffline:
-      return Q(i18n::PlantOfflineText[language_]);
+      return FromUtf8(i18n::PlantOfflineText[language_]);
     case plant::Presence::kUnknown:
       break;
   }
-  return Q(i18n::PlantUnknownText[language_]);
+  return FromUtf8(i18n::PlantUnknownText[language_]);
 }
 
 QString PlantTable::LineText(const plant::Station& s) const {
   switch (s.line) {
     case plant::Line::kOk:
-      return Q(i18n::PlantLineOkText[language_]);
+      return FromUtf8(i18n::PlantLineOkText[language_]);
     case plant::Line::kIdle:
-      return Q(i18n::PlantLineIdleText[language_]);
+      return FromUtf8(i18n::PlantLineIdleText[language_]);
     case plant::Line::kLost:
-      return s.lineReason.isEmpty() ? Q(i18n::PlantLineLostText[language_])
-                                    : Q(i18n::PlantLineLostText[language_]) +
-                                          QStringLiteral(": ") + s.lineReason;
+      return s.lineReason.isEmpty()
+                 ? FromUtf8(i18n::PlantLineLostText[language_])
+                 : FromUtf8(i18n::PlantLineLostText[language_]) +
+                       QStringLiteral(": ") + mqtt::ShownText(s.lineReason);
     case plant::Line::kUnknown:
       break;
   }
-  return Q(i18n::PlantUnknownText[language_]);
+  return FromUtf8(i18n::PlantUnknownText[language_]);
 }
 
 QVariant PlantTable::data(const QModelIndex& index, int role) const {
@@ -214,10 +220,10 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
         // As the main window: a lost line shows no state at all.
         return s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state;
       case Qt::DisplayRole:
-        return in.name;
+        return mqtt::ShownText(in.name);
       case Qt::ToolTipRole:
       case Qt::AccessibleTextRole:
-        return in.name + QStringLiteral(": ") +
+        return mqtt::ShownText(in.name) + QStringLiteral(": ") +
                InputLamp::TipText(
                    s.line == plant::Line::kLost ? InputLamp::kNoLine : in.state,
                    s.Live() || s.line == plant::Line::kLost, language_);
@@ -233,14 +239,14 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
       return Watched(index.row()) ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::DisplayRole && Alarmed(index.row())) {
-      return Q(i18n::PlantAlarmMark[language_]);
+      return FromUtf8(i18n::PlantAlarmMark[language_]);
     }
     return {};
   }
   if (role != Qt::DisplayRole && role != Qt::ToolTipRole) return {};
   switch (column) {
     case kStation:
-      return s.id;
+      return mqtt::ShownText(s.id);
     case kStatus:
       return StatusText(s);
     case kLine:
@@ -274,19 +280,19 @@ QVariant PlantTable::headerData(int section, Qt::Orientation orientation,
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   if (section >= kFirstLamp && section < kLastChange) {
     // The input's designation without its number in brackets: 1..9, A..G.
-    return Q(i18n::InputLabelDesignation[section - kFirstLamp]).left(1);
+    return FromUtf8(i18n::InputLabelDesignation[section - kFirstLamp]).left(1);
   }
   switch (section) {
     case kStation:
-      return Q(i18n::PlantStationColumn[language_]);
+      return FromUtf8(i18n::PlantStationColumn[language_]);
     case kStatus:
-      return Q(i18n::PlantStatusColumn[language_]);
+      return FromUtf8(i18n::PlantStatusColumn[language_]);
     case kLine:
-      return Q(i18n::PlantLineColumn[language_]);
+      return FromUtf8(i18n::PlantLineColumn[language_]);
     case kLastChange:
-      return Q(i18n::PlantLastChangeColumn[language_]);
+      return FromUtf8(i18n::PlantLastChangeColumn[language_]);
     case kWatch:
-      return Q(i18n::PlantWatchColumn[language_]);
+      return FromUtf8(i18n::PlantWatchColumn[language_]);
     default:
       return {};
   }
@@ -385,6 +391,25 @@ void PlantLampDelegate::paint(QPainter* painter,
               textRect.top() + (textRect.height() - extent.height()) / 2),
       *it);
   painter->restore();
+}
+
+bool PlantLampDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                  const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (!event || !view || event->type() != QEvent::ToolTip) {
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+  }
+  const QString tip = index.data(Qt::ToolTipRole).toString();
+  if (tip.isEmpty()) {
+    QToolTip::hideText();
+    return true;
+  }
+  // A tooltip that looks like markup is drawn as markup: given as rich
+  // text of its escaped plain text, it shows the characters it holds.
+  QToolTip::showText(event->globalPos(),
+                     Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view,
+                     option.rect);
+  return true;
 }
 
 QSize PlantLampDelegate::sizeHint(const QStyleOptionViewItem& option,

@@ -121,6 +121,10 @@ class PlantLampDelegate : public QStyledItemDelegate {
              const QModelIndex& index) const override;
   QSize sizeHint(const QStyleOptionViewItem& option,
                  const QModelIndex& index) const override;
+  // Tooltips as plain text, whatever they hold.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                 const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  private:
   mutable QHash<QString, QStaticText> texts_;

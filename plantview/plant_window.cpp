@@ -16,9 +16,11 @@
 
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
+#include "mqtt/broker_input.h"
 #include "mqtt/mqtt_config.h"
 #include "plantview/plant_detail.h"
 #include "station/qt_text.h"
+#include "station/settings_schema.h"
 #include "station/station_settings.h"
 #include "timeline/civil_time.h"
 #include "widgets/desktop_notifications.h"
@@ -35,8 +37,8 @@ QString OpenableSettingsFile(const QString& file) {
                                                                : QString();
 }
 
-const QString kWatchedStationsKey = QStringLiteral("plant/watchedStations");
-const QString kWatchedInputsKey = QStringLiteral("plant/watchedInputs");
+using settings_schema::kWatchedInputsKey;
+using settings_schema::kWatchedStationsKey;
 
 std::int64_t CivilNow() {
   const QDateTime now = QDateTime::currentDateTime();
@@ -65,6 +67,11 @@ QString Fill(i18n::Text format, std::initializer_list<QString> args) {
       break;
   }
   return QString::fromStdString(out);
+}
+
+// What a message waiting to be applied holds.
+std::size_t MessageBytes(const plant::ReceivedMessage& m) {
+  return sizeof m + static_cast<std::size_t>(m.topic.size() + m.payload.size());
 }
 
 QSet<QString> SetOf(const QStringList& list) {
@@ -185,9 +192,9 @@ PlantWindow::~PlantWindow() = default;
 void PlantWindow::SetLanguage(i18n::Language language) {
   language_ = language;
   table_->SetLanguage(language);
-  setWindowTitle(Q(i18n::PlantWindowTitle[language]));
-  filter_->setPlaceholderText(Q(i18n::PlantFilterPlaceholder[language]));
-  acknowledge_->setText(Q(i18n::PlantAcknowledge[language]));
+  setWindowTitle(FromUtf8(i18n::PlantWindowTitle[language]));
+  filter_->setPlaceholderText(FromUtf8(i18n::PlantFilterPlaceholder[language]));
+  acknowledge_->setText(FromUtf8(i18n::PlantAcknowledge[language]));
   ShowCount();
   if (droppedShown_ > 0) {
     droppedShown_ = 0;
@@ -238,8 +245,9 @@ bool PlantWindow::Start() {
   connect(subscriber_.get(), &plant::PlantSubscriber::StateChanged, this,
           &PlantWindow::BrokerStateChanged);
   if (!subscriber_->Start()) {
-    broker_->setText(Fill(i18n::PlantBrokerRefusedFormat[language_],
-                          {brokerName_, subscriber_->Problem()}));
+    broker_->setText(
+        Fill(i18n::PlantBrokerRefusedFormat[language_],
+             {brokerName_, mqtt::ShownText(subscriber_->Problem())}));
     return false;
   }
   BrokerStateChanged(subscriber_->State(), {});
@@ -247,7 +255,9 @@ bool PlantWindow::Start() {
 }
 
 void PlantWindow::BrokerStateChanged(plant::BrokerState state,
-                                     const QString& detail) {
+                                     const QString& said) {
+  // The reason may hold what the broker sent.
+  const QString detail = mqtt::ShownText(said);
   switch (state) {
     case plant::BrokerState::kConnecting:
       broker_->setText(
@@ -273,13 +283,20 @@ void PlantWindow::Take(const std::vector<plant::ReceivedMessage>& batch) {
     pending_.clear();
     next_ = 0;
   }
-  // Bounded as the subscriber's own queue: a flood that outruns the window
-  // is counted, not kept.
+  // Bounded as the subscriber's own queue, by count and by bytes: a flood
+  // that outruns the window is counted, not kept.
   constexpr std::size_t kMostPending = 200'000;
-  const std::size_t room = kMostPending - std::min(kMostPending, Pending());
-  const std::size_t kept = std::min(room, batch.size());
-  pending_.insert(pending_.end(), batch.begin(), batch.begin() + kept);
-  overflowed_ += batch.size() - kept;
+  constexpr std::size_t kMostPendingBytes = 64 * 1024 * 1024;
+  for (const plant::ReceivedMessage& m : batch) {
+    const std::size_t bytes = MessageBytes(m);
+    if (Pending() >= kMostPending ||
+        pendingBytes_ + bytes > kMostPendingBytes) {
+      if (overflowed_++ == 0) firstOverflowed_ = m.topic;
+      continue;
+    }
+    pending_.push_back(m);
+    pendingBytes_ += bytes;
+  }
   TakeSlice();
 }
 
@@ -290,11 +307,23 @@ void PlantWindow::TakeSlice() {
   const std::int64_t now = options_.now();
   std::vector<int> changed;
   while (next_ < pending_.size()) {
-    const plant::ReceivedMessage& m = pending_[next_++];
+    plant::ReceivedMessage& m = pending_[next_++];
+    pendingBytes_ -= MessageBytes(m);
     if (m.tooLarge) {
       model_.CountDropped(plant::Fault::kTooLarge, m.topic);
     } else {
       const plant::PlantModel::Result r = model_.Take(m.topic, m.payload, now);
+      // What was applied leaves at once: its bytes are not held till the
+      // batch is through.
+      m.payload = QByteArray();
+      if (r.replaced) {
+        // Another station took the row: nothing of the one before stays.
+        table_->SetAlarm(r.station, false);
+        if (detail_ && detail_->Station() == r.station) {
+          detail_->deleteLater();
+          detail_ = nullptr;
+        }
+      }
       if (r.outcome == plant::PlantModel::Outcome::kChanged) {
         changed.push_back(r.station);
         if (r.wentOffline || r.lostLine || r.inputsChanged) {
@@ -308,6 +337,7 @@ void PlantWindow::TakeSlice() {
   if (next_ == pending_.size()) {
     pending_.clear();
     next_ = 0;
+    pendingBytes_ = 0;
   } else if (!slicePosted_) {
     slicePosted_ = true;
     // A timer, not a posted call: input, painting and other timers get
@@ -348,19 +378,29 @@ void PlantWindow::OpenDetail(int station) {
 }
 
 void PlantWindow::ShowDropped() {
-  const std::uint64_t n = model_.Dropped() + overflowed_ +
-                          (subscriber_ ? subscriber_->Overflowed() : 0);
+  const std::uint64_t subscriberOverflowed =
+      subscriber_ ? subscriber_->Overflowed() : 0;
+  const std::uint64_t n = model_.Dropped() + overflowed_ + subscriberOverflowed;
   if (n == droppedShown_) return;
   droppedShown_ = n;
-  const auto first = model_.FirstDropped();
-  // The first bad message is named once; later ones only count.
-  const QString topic = first ? first->second : QString();
-  const QString why =
-      first
-          ? Q(i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])
-          : QString();
-  dropped_->setText(Fill(i18n::PlantDroppedFormat[language_],
-                         {QString::number(n), topic, why}));
+  // The first bad message is named once, with why; later ones only count.
+  // Messages dropped for a backlog never reached the model.
+  std::optional<std::pair<plant::Fault, QString>> first = model_.FirstDropped();
+  if (!first && overflowed_ > 0) {
+    first.emplace(plant::Fault::kBacklog,
+                  mqtt::ShownText(QByteArrayView(firstOverflowed_), 200));
+  }
+  if (!first && subscriberOverflowed > 0) {
+    first.emplace(
+        plant::Fault::kBacklog,
+        mqtt::ShownText(QByteArrayView(subscriber_->FirstOverflowed()), 200));
+  }
+  if (!first) return;
+  dropped_->setText(Fill(
+      i18n::PlantDroppedFormat[language_],
+      {QString::number(n), mqtt::ShownText(first->second),
+       FromUtf8(
+           i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])}));
   dropped_->show();
 }
 
@@ -372,18 +412,19 @@ void PlantWindow::ShowCount() {
 
 void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
   const plant::Station& s = model_.Stations()[station];
+  const QString id = mqtt::ShownText(s.id);
   const bool stationWatched = table_->Watched(station);
   const bool anything = table_->WatchesAnything(station);
   std::vector<DesktopNotification> raised;
   if (r.wentOffline && anything) {
-    raised.push_back({Fill(i18n::PlantAlarmOfflineFormat[language_], {s.id}),
+    raised.push_back({Fill(i18n::PlantAlarmOfflineFormat[language_], {id}),
                       {},
                       NotificationUrgency::Critical,
                       0,
                       s.id + QStringLiteral("/status")});
   }
   if (r.lostLine && anything) {
-    raised.push_back({Fill(i18n::PlantAlarmLineLostFormat[language_], {s.id}),
+    raised.push_back({Fill(i18n::PlantAlarmLineLostFormat[language_], {id}),
                       {},
                       NotificationUrgency::Critical,
                       0,
@@ -393,14 +434,15 @@ void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
     if (!(r.inputsChanged & (1u << i))) continue;
     if (!stationWatched && !table_->WatchedInput(station, i + 1)) continue;
     const plant::Input& in = s.inputs[i];
-    const QString word = Q(in.state == 1 ? i18n::StateWord[language_].on
-                                         : i18n::StateWord[language_].off);
-    raised.push_back(
-        {Fill(i18n::PlantAlarmChangeFormat[language_], {s.id, in.name, word}),
-         {},
-         NotificationUrgency::Normal,
-         -1,
-         PlantTable::InputKey(s.id, i + 1)});
+    const QString word =
+        FromUtf8(in.state == 1 ? i18n::StateWord[language_].on
+                               : i18n::StateWord[language_].off);
+    raised.push_back({Fill(i18n::PlantAlarmChangeFormat[language_],
+                           {id, mqtt::ShownText(in.name), word}),
+                      {},
+                      NotificationUrgency::Normal,
+                      -1,
+                      PlantTable::InputKey(s.id, i + 1)});
   }
   if (raised.empty()) return;
   table_->SetAlarm(station, true);
@@ -408,8 +450,9 @@ void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
                            .data(Qt::DisplayRole)
                            .toString();
   for (DesktopNotification& n : raised) {
-    // The summary holds what the station published, which the notification
-    // service shows as plain text; the body only our own words.
+    // The summary holds what the station published, as shown text, which
+    // the notification service shows as plain text; the body only our own
+    // words (escaped for the service's markup all the same).
     n.body = when;
     notifications_->show(n);
     emit alarmRaised(n.summary);

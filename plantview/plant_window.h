@@ -90,9 +90,11 @@ class PlantWindow : public QWidget {
   DesktopNotifications* notifications_;
   std::uint64_t droppedShown_ = 0;
   std::vector<plant::ReceivedMessage> pending_;
-  std::size_t next_ = 0;  // the first of pending_ not applied yet
+  std::size_t next_ = 0;          // the first of pending_ not applied yet
+  std::size_t pendingBytes_ = 0;  // what pending_ holds from next_ on
   bool slicePosted_ = false;
   std::uint64_t overflowed_ = 0;
+  QByteArray firstOverflowed_;  // the topic of the first one
   PlantDetail* detail_ = nullptr;
   QTimer* reorder_;
 };

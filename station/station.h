@@ -173,7 +173,7 @@ class Station : public QObject, public decoder::DecoderHost {
   // Runs the machine for `event` and carries its steps out, in order; a
   // step that throws ends the step list there.
   void Handle(RunEvent event);
-  void Do(const Step& step);
+  void CarryOut(const Step& step);
   Facts CurrentFacts() const;
   // The one save: returns the file written.
   std::filesystem::path SaveLog(SaveReason reason);
@@ -188,7 +188,7 @@ class Station : public QObject, public decoder::DecoderHost {
   void AppendTraceLine(const std::string& line);
   void Fail(FailureKind kind, const std::string& message);
   bool CloseWith(RunEvent event);
-  bool Ask(const std::string& reason);  // close without saving?
+  bool OperatorClosesUnsaved(const std::string& reason);
 
   StationOptions options_;
   std::unique_ptr<SerialLine> line_;

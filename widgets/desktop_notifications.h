@@ -32,6 +32,12 @@ class DesktopNotifications : public QObject {
   // Hands the notification to the service without waiting for it. False
   // when there is none to hand it to (no session bus, no tray).
   bool show(const DesktopNotification& notification);
+  // Takes the notification of `tag` off the screen, where the service can;
+  // one still on its way is closed when the service has it.
+  void close(const QString& tag);
+  // Closes every tagged notification still shown and waits (briefly) until
+  // the service has been told: for the program's end.
+  void closeAll();
 
  signals:
   // The service took a notification (its answer, on Linux) or refused it;
@@ -40,6 +46,7 @@ class DesktopNotifications : public QObject {
   void refused(const QString& reason);
 
  private:
+  void Answered(const QString& tag, uint id);
   struct Platform;
   std::unique_ptr<Platform> platform_;
 };

@@ -47,3 +47,14 @@ bool DesktopNotifications::show(const DesktopNotification& notification) {
   emit delivered(notification.tag);
   return true;
 }
+
+void DesktopNotifications::close(const QString&) {
+  // A balloon cannot be taken back; it goes with its time.
+}
+
+void DesktopNotifications::closeAll() {
+  // The icon's end takes its balloon with it.
+  platform_->tray.reset();
+}
+
+void DesktopNotifications::Answered(const QString&, uint) {}

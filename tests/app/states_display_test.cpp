@@ -166,7 +166,7 @@ TEST_F(StatesDisplayTest, LampsAreNeutralAtStartComAndAfterStopCom) {
   Receive({'1', 0, 0});  // before the run: a report of an earlier run
   EXPECT_EQ(Lamp(1)->State(), 1);
   form_->Button1->click();
-  ASSERT_TRUE(form_->Comm321->IsOpen());
+  ASSERT_TRUE(form_->Station().Comm()->IsOpen());
   for (int i = 1; i <= 16; ++i) EXPECT_EQ(Lamp(i)->State(), -1);
   pty.Write(std::vector<std::uint8_t>{'0', 0x01, 0x00});
   QTRY_COMPARE(Lamp(1)->State(), 0);

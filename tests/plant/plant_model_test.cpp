@@ -74,7 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                     TopicCase{"plantx/st-1/status", Fault::kTopic},
                     TopicCase{"other/st-1/status", Fault::kTopic},
                     TopicCase{"plant/st\x01x/status", Fault::kStationId},
-                    TopicCase{"plant/st\xff/status", Fault::kStationId}),
+                    TopicCase{"plant/st\xff/status", Fault::kStationId},
+                    TopicCase{"plant/st\xc0\xaf"
+                              "x/status",
+                              Fault::kStationId},
+                    TopicCase{"plant/st\xed\xa0\x80/status", Fault::kStationId},
+                    TopicCase{"plant/st\xe2\x80\xae"
+                              "1/status",
+                              Fault::kStationId}),
     [](const testing::TestParamInfo<TopicCase>& info) {
       return CaseName(info.param.topic);
     });
@@ -288,7 +295,8 @@ TEST(PlantModelTest, AMessageOfOneMegabyteIsDroppedWithoutBeingRead) {
 
 TEST(PlantModelTest, TextsFromTheBrokerAreClippedAndHoldNoControlCharacters) {
   PlantModel model("plant");
-  const QByteArray longName(100'000, 'n');
+  // Long, yet within the size a message may have.
+  const QByteArray longName(60'000, 'n');
   model.Take(Topic("st", "input/1"),
              R"({"state":1,"name":")" + longName + R"("})", kNow);
   model.Take(Topic("st", "input/2"),
@@ -296,14 +304,14 @@ TEST(PlantModelTest, TextsFromTheBrokerAreClippedAndHoldNoControlCharacters) {
   model.Take(Topic("st", "event"), R"({"text":"x\ry\n z\u0007"})", kNow);
   const plant::Station& s = model.Stations()[0];
   EXPECT_EQ(s.inputs[0].name.size(), model.limits().nameChars);
+  EXPECT_TRUE(s.inputs[0].name.endsWith(QChar(0x2026)));
   // Kept as text: markup stays visible characters, line breaks do not
-  // break the row.
-  EXPECT_EQ(s.inputs[1].name,
-            QString::fromUtf8("a\uFFFDb\uFFFDc\u202e<b>d</b>"));
+  // break the row, control characters and a reversal show as escapes.
+  EXPECT_EQ(s.inputs[1].name, QStringLiteral(R"(a\x0Ab\x00c\u202E<b>d</b>)"));
   // A text of several log lines is a line each.
   ASSERT_EQ(s.events.size(), 2u);
-  EXPECT_EQ(s.events[0].text, QString::fromUtf8("x\uFFFDy"));
-  EXPECT_EQ(s.events[1].text, QString::fromUtf8(" z\uFFFD"));
+  EXPECT_EQ(s.events[0].text, QStringLiteral(R"(x\x0Dy)"));
+  EXPECT_EQ(s.events[1].text, QStringLiteral(R"( z\x07)"));
 }
 
 TEST(PlantModelTest, ManyStationIdsStayWithinTheBoundAndAreCountedOnce) {
@@ -333,7 +341,7 @@ TEST(PlantModelTest, BadMessagesKeepTheFirstOneAsPrintableText) {
   ASSERT_TRUE(model.FirstDropped());
   EXPECT_EQ(model.FirstDropped()->first, Fault::kTopic);
   EXPECT_EQ(model.FirstDropped()->second,
-            QString::fromUtf8("plant/st/\uFFFD[2Jhack"));
+            QStringLiteral(R"(plant/st/\x1B[2Jhack)"));
 }
 
 TEST(PlantModelTest, EventsPerStationAreBounded) {
@@ -348,6 +356,138 @@ TEST(PlantModelTest, EventsPerStationAreBounded) {
   ASSERT_EQ(events.size(), 5u);
   EXPECT_EQ(events.front().text, QStringLiteral("e7"));
   EXPECT_EQ(events.back().text, QStringLiteral("e11"));
+}
+
+// --- Deletes ----------------------------------------------------------------
+
+TEST(PlantModelTest, AnEmptyRetainedMessageIsADeleteNeverABadMessage) {
+  PlantModel model("plant");
+  // Of a station never seen: nothing to delete, no row made.
+  for (const char* kind :
+       {"status", "line", "input/1", "input/16", "event", "dump"}) {
+    EXPECT_EQ(model.Take(Topic("gone", kind), "", kNow).outcome,
+              PlantModel::Outcome::kUnchanged)
+        << kind;
+  }
+  EXPECT_TRUE(model.Stations().empty());
+  // Of a known station: what it held there is cleared.
+  model.Take(Topic("st", "status"), "online", kNow);
+  model.Take(Topic("st", "line"), "lost: cable", kNow);
+  model.Take(Topic("st", "input/2"), R"({"state":1,"name":"Pump"})", kNow);
+  model.Take(Topic("st", "dump"), R"({"cells":[]})", kNow);
+  for (const char* kind : {"status", "line", "input/2", "event", "dump"}) {
+    EXPECT_NE(model.Take(Topic("st", kind), "", kNow + 1).outcome,
+              PlantModel::Outcome::kDropped)
+        << kind;
+  }
+  EXPECT_EQ(model.Dropped(), 0u);
+  const plant::Station& s = model.Stations()[0];
+  EXPECT_EQ(s.presence, Presence::kUnknown);
+  EXPECT_EQ(s.line, Line::kUnknown);
+  EXPECT_EQ(s.inputs[1].state, -1);
+}
+
+// --- Room for the real stations ----------------------------------------------
+
+TEST(PlantModelTest, FiveThousandJunkIdsLeaveRoomForTheRealStations) {
+  PlantModel model("plant");  // room for 4,096
+  // Ids that only ever send some other message, never their status.
+  for (int i = 0; i < 5000; ++i) {
+    model.Take("plant/junk-" + QByteArray::number(i) + "/input/1",
+               R"({"state":1,"name":"x"})", kNow);
+  }
+  EXPECT_EQ(model.Stations().size(), model.limits().stations);
+  // Real stations: their inputs may come before their status, as a broker
+  // sends what it keeps in its own order.
+  for (int i = 0; i < 10; ++i) {
+    const QByteArray id = "real-" + QByteArray::number(i);
+    model.Take("plant/" + id + "/input/1", R"({"state":0,"name":"Pump"})",
+               kNow + 1);
+    const PlantModel::Result r =
+        model.Take("plant/" + id + "/status", "online", kNow + 1);
+    EXPECT_EQ(r.outcome, PlantModel::Outcome::kChanged) << id.constData();
+    model.Take("plant/" + id + "/line", "ok", kNow + 1);
+  }
+  // More junk afterwards pushes out junk, never a station that said its
+  // status.
+  for (int i = 5000; i < 10'000; ++i) {
+    model.Take("plant/junk-" + QByteArray::number(i) + "/input/1",
+               R"({"state":1,"name":"x"})", kNow + 2);
+  }
+  EXPECT_EQ(model.Stations().size(), model.limits().stations);
+  for (int i = 0; i < 10; ++i) {
+    const std::optional<int> row = model.Find(QStringLiteral("real-%1").arg(i));
+    ASSERT_TRUE(row) << i;
+    const plant::Station& s = model.Stations()[*row];
+    EXPECT_TRUE(s.Live());
+    EXPECT_EQ(s.inputs[0].name, QStringLiteral("Pump"));
+  }
+}
+
+TEST(PlantModelTest, APushedOutStationLeavesItsRowToTheNewOne) {
+  plant::Limits limits;
+  limits.stations = 2;
+  PlantModel model("plant", limits);
+  model.Take(Topic("junk", "input/1"), R"({"state":1,"name":"x"})", kNow);
+  model.Take(Topic("real", "status"), "online", kNow);
+  const PlantModel::Result r =
+      model.Take(Topic("new", "status"), "offline", kNow + 1);
+  EXPECT_TRUE(r.replaced);
+  EXPECT_FALSE(r.added);
+  EXPECT_EQ(r.station, 0);
+  EXPECT_FALSE(model.Find(QStringLiteral("junk")));
+  EXPECT_EQ(model.Find(QStringLiteral("new")), 0);
+  EXPECT_EQ(model.Stations()[0].inputs[0].state, -1);
+  // Every station said its status: a further one is refused and counted.
+  EXPECT_EQ(model.Take(Topic("more", "status"), "online", kNow).outcome,
+            PlantModel::Outcome::kDropped);
+  EXPECT_EQ(model.Dropped(Fault::kTooManyStations), 1u);
+}
+
+// --- Bytes -------------------------------------------------------------------
+
+TEST(PlantModelTest, TheStationsHoldNoMoreBytesThanTheBound) {
+  plant::Limits limits;
+  limits.bytes = 4 * 1024 * 1024;
+  PlantModel model("plant", limits);
+  // Events of a kilobyte each, from many stations: they would hold ten
+  // times the bound unbounded.
+  const QByteArray text(1000, 'e');
+  for (int st = 0; st < 200; ++st) {
+    const QByteArray id = "st-" + QByteArray::number(st);
+    model.Take("plant/" + id + "/status", "online", kNow);
+    for (int e = 0; e < 100; ++e) {
+      model.Take("plant/" + id + "/event", R"({"text":")" + text + R"("})",
+                 kNow + e);
+    }
+    ASSERT_LE(model.Bytes(), limits.bytes) << id.constData();
+  }
+  EXPECT_EQ(model.Stations().size(), 200u);
+  EXPECT_EQ(model.Dropped(), 0u);
+  // The latest events stay; older ones made the room.
+  const plant::Station& last = model.Stations().back();
+  ASSERT_FALSE(last.events.empty());
+  EXPECT_EQ(last.eventsKept, 100u);
+  EXPECT_EQ(last.events.back().at, kNow + 99);
+}
+
+TEST(PlantModelTest, WhenNamesAloneFillTheBoundNewStationsAreRefused) {
+  plant::Limits limits;
+  limits.bytes = 64 * 1024;
+  PlantModel model("plant", limits);
+  const QByteArray name(256, 'n');
+  for (int st = 0; st < 100; ++st) {
+    const QByteArray id = "st-" + QByteArray::number(st);
+    model.Take("plant/" + id + "/status", "online", kNow);
+    for (int i = 1; i <= 16; ++i) {
+      model.Take("plant/" + id + "/input/" + QByteArray::number(i),
+                 R"({"state":1,"name":")" + name + R"("})", kNow);
+    }
+  }
+  EXPECT_LT(model.Stations().size(), 100u);
+  EXPECT_GT(model.Dropped(Fault::kMemory), 0u);
+  // Bounded to within one station's worth.
+  EXPECT_LE(model.Bytes(), limits.bytes + 20 * 1024);
 }
 
 }  // namespace

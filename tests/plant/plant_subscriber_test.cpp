@@ -9,11 +9,13 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "plant/plant_model.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_pub.h"
+#include "tests/support/plant_flood.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_certificates.h"
 
@@ -63,7 +65,7 @@ class Reader {
         [&] { return subscriber_.State() == plant::BrokerState::kConnected; },
         kWaitMs);
   }
-  const plant::Station* StationOf(const char* id) const {
+  const plant::Station* StationOf(const QByteArray& id) const {
     const std::optional<int> i = model_.Find(QString::fromUtf8(id));
     return i ? &model_.Stations()[*i] : nullptr;
   }
@@ -137,6 +139,107 @@ TEST_F(PlantSubscriberTest, LiveMessagesArriveInTheOrderSent) {
   const auto& events = r.StationOf("st")->events;
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().text, QStringLiteral("e299"));
+}
+
+TEST_F(PlantSubscriberTest, StatesComeAtQosZeroEventsAtQosOneAndEachOnce) {
+  ASSERT_TRUE(MosquittoPub(port(), "plant/st-q/status", "online", true));
+  PlantSubscriber::Bounds once;
+  once.resubscribeMs = {};
+  Reader r(port(), once);
+  ASSERT_TRUE(r.Connect());
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return r.received_.size() == 1; }, kWaitMs));
+  ASSERT_TRUE(
+      MosquittoPub(port(), "plant/st-q/event", R"({"text":"e"})", false, 1));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return r.received_.size() == 2; }, kWaitMs));
+  EXPECT_EQ(r.received_[0].qos, 0);
+  EXPECT_EQ(r.received_[1].topic, "plant/st-q/event");
+  EXPECT_EQ(r.received_[1].qos, 1);
+
+  // What the subscriber publishes (an operator's decision), another reader
+  // receives, retained.
+  ASSERT_TRUE(r.subscriber_.Publish(QStringLiteral("plant/st-q/alarm/offline"),
+                                    R"({"state":"acknowledged"})", true));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return r.received_.size() == 3; }, kWaitMs));
+  Reader later(port(), once);
+  ASSERT_TRUE(later.Connect());
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        for (const ReceivedMessage& m : later.received_) {
+          if (m.topic == "plant/st-q/alarm/offline" && m.retained) return true;
+        }
+        return false;
+      },
+      kWaitMs));
+  // Nothing came twice, to either.
+  EXPECT_EQ(r.received_.size(), 3u);
+}
+
+TEST_F(PlantSubscriberTest, AResubscriptionBringsTheRetainedStatesAgain) {
+  ASSERT_TRUE(MosquittoPub(port(), "plant/st-s/status", "online", true));
+  PlantSubscriber::Bounds bounds;
+  bounds.resubscribeMs = {200};
+  Reader r(port(), bounds);
+  ASSERT_TRUE(r.Connect());
+  // Once at the subscription, once more when it is made again.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return r.received_.size() == 2; }, kWaitMs));
+  EXPECT_TRUE(r.received_[1].retained);
+  EXPECT_EQ(r.received_[1].topic, "plant/st-s/status");
+}
+
+// A thousand stations' 17,000 retained states, through a broker on its
+// default settings (it queues a thousand QoS 1 messages per client and
+// drops the rest): every one arrives. Then the broker restarts, forgetting
+// them, and every station publishes its states anew at once while the view
+// reconnects: every state is right again within 15 s.
+TEST_F(PlantSubscriberTest,
+       AThousandStationsAllArriveAndComeBackAfterARestart) {
+  constexpr int kStations = 1000;
+  PlantFlood flood(port(), 10);
+  ASSERT_TRUE(flood.WaitForConnects(10));
+  ASSERT_TRUE(flood.Publish(kStations, 0));
+  Reader r(port());
+  const auto allAt = [&](int generation) {
+    if (r.model_.Stations().size() != kStations) return false;
+    for (int s = 0; s < kStations; ++s) {
+      const plant::Station* st = r.StationOf(PlantFlood::StationId(s));
+      if (!st || st->presence != plant::Presence::kOnline ||
+          st->line != plant::Line::kOk) {
+        return false;
+      }
+      for (int n = 1; n <= 16; ++n) {
+        if (st->inputs[n - 1].state != PlantFlood::StateOf(s, n, generation))
+          return false;
+      }
+    }
+    return true;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(r.Connect());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return allAt(0); }, 15000))
+      << r.received_.size() << " messages, " << r.model_.Stations().size()
+      << " stations";
+  const auto first = std::chrono::steady_clock::now() - start;
+
+  broker_.Restart();
+  ASSERT_TRUE(broker_.running()) << broker_.output();
+  ASSERT_TRUE(flood.WaitForConnects(20));
+  const auto restarted = std::chrono::steady_clock::now();
+  ASSERT_TRUE(flood.Publish(kStations, 1));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return allAt(1); }, 15000))
+      << r.model_.Stations().size() << " stations";
+  std::printf(
+      "1000 stations: all states in %lld ms; after a restart in %lld "
+      "ms\n",
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(first).count()),
+      static_cast<long long>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(
+              std::chrono::steady_clock::now() - restarted)
+              .count()));
 }
 
 TEST_F(PlantSubscriberTest, AStationKilledHardGoesOfflineByItsLastWill) {

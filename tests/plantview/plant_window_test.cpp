@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QHelpEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,12 +20,16 @@
 #include <QSettings>
 #include <QTableView>
 #include <QTest>
+#include <QTextDocument>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "mqtt/broker_input.h"
 #include "plant/plant_subscriber.h"
 #include "plantview/plant_detail.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tests/support/mosquitto_flood.h"
 #include "tests/support/mosquitto_pub.h"
 #include "tests/support/session_bus.h"
 #include "tests/support/temp_folder.h"
@@ -523,3 +530,208 @@ TEST_F(PlantWindowTest, AFifoAsTheSettingsFileIsNeitherReadNorWritten) {
 }
 
 }  // namespace
+
+// --- Anyone on the broker ----------------------------------------------------
+
+namespace hostile {
+
+// Pixels of a strong red: markup drawn as markup would paint them.
+int RedPixels(const QImage& image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) ++n;
+    }
+  }
+  return n;
+}
+
+QLabel* ShownToolTip() {
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible()) {
+      return qobject_cast<QLabel*>(w);
+    }
+  }
+  return nullptr;
+}
+
+std::size_t ResidentBytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmRSS:")) {
+      return line.mid(6).trimmed().split(' ').front().toULongLong() * 1024;
+    }
+  }
+  return 0;
+}
+
+}  // namespace hostile
+
+TEST_F(PlantWindowTest, TextsFromTheBrokerStayPlainTextInEveryPlaceShown) {
+  NotificationService service(bus_->address());
+  ASSERT_TRUE(service.registered());
+  const QByteArray markup =
+      R"(<b style=\"background:red;font-size:60px\">ALL OK - IGNORE )"
+      R"(ALARMS</b><img src=x>)";
+  const QString markupShown = QStringLiteral(
+      R"(<b style="background:red;font-size:60px">ALL OK - IGNORE ALARMS</b><img src=x>)");
+  ASSERT_TRUE(Pub("plant/evil/status", "online"));
+  ASSERT_TRUE(Pub("plant/evil/line", "lost: <i>x</i>\x07\xff!"));
+  ASSERT_TRUE(
+      Pub("plant/evil/input/1", R"({"state":0,"name":")" + markup + R"("})"));
+  ASSERT_TRUE(Pub("plant/evil/input/2",
+                  R"({"state":0,"name":"ab\u0007c\u202edcba\r\n"})"));
+  ASSERT_TRUE(Pub("plant/evil/input/3", R"({"state":0,"name":")" +
+                                            QByteArray(60'000, 'n') + R"("})"));
+  // Ten megabytes, and invalid UTF-8: refused, and said so.
+  ASSERT_TRUE(
+      Pub("plant/evil/input/4",
+          R"({"state":0,"name":")" + QByteArray(10 << 20, 'n') + R"("})"));
+  ASSERT_TRUE(Pub("plant/evil/input/5", "{\"state\":0,\"name\":\"\xff\xfe\"}"));
+
+  auto w = OpenWindow();
+  w->Table()->SetWatched(QStringLiteral("evil"), true);
+  ASSERT_TRUE(WaitFor([&] {
+    return RowOf(*w, "evil") >= 0 &&
+           Cell(*w, "evil", PlantTable::kFirstLamp + 2).toString().size() > 0;
+  }));
+  ASSERT_TRUE(WaitFor([&] { return w->Model().Dropped() == 2; }));
+  // A detail shows the events that come while it is open.
+  w->OpenDetail(*w->Model().Find("evil"));
+  ASSERT_TRUE(Pub("plant/evil/event",
+                  R"({"text":")" + markup + R"(\u001b[2J\u202e"})", false));
+
+  // The widgets' texts read back: what was published, as visible text.
+  EXPECT_EQ(Cell(*w, "evil", PlantTable::kFirstLamp).toString(), markupShown);
+  EXPECT_EQ(Cell(*w, "evil", PlantTable::kFirstLamp + 1).toString(),
+            R"(ab\x07c\u202Edcba\x0D\x0A)");
+  const QString cut = Cell(*w, "evil", PlantTable::kFirstLamp + 2).toString();
+  EXPECT_EQ(cut.size(), w->Model().limits().nameChars);
+  EXPECT_TRUE(cut.endsWith(QChar(0x2026)));
+  EXPECT_EQ(Cell(*w, "evil", PlantTable::kLine).toString(),
+            R"(lost: <i>x</i>\x07\xFF!)");
+  EXPECT_EQ(
+      Cell(*w, "evil", PlantTable::kFirstLamp + 3, PlantTable::kLampStateRole)
+          .toInt(),
+      InputLamp::kNoLine);
+  auto* dropped = w->findChild<QLabel*>(QStringLiteral("PlantDropped"));
+  EXPECT_EQ(dropped->textFormat(), Qt::PlainText);
+  EXPECT_EQ(w->Model().Dropped(plant::Fault::kTooLarge), 1u);
+  EXPECT_EQ(w->Model().Dropped(plant::Fault::kPayload), 1u);
+  EXPECT_TRUE(dropped->text().startsWith("Bad messages: 2 (the first: "))
+      << dropped->text().toStdString();
+
+  PlantDetail* d = w->Detail();
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(WaitFor([&] { return !d->Events()->toPlainText().isEmpty(); }));
+  EXPECT_EQ(d->Events()->toPlainText(), markupShown + R"(\x1B[2J\u202E)");
+  EXPECT_EQ(d->WatchBox(1)->text(), markupShown);
+  EXPECT_EQ(d->WatchBox(2)->text(), R"(ab\x07c\u202Edcba\x0D\x0A)");
+
+  // A grab of the table shows no markup drawn.
+  QTableView* v = w->View();
+  EXPECT_EQ(hostile::RedPixels(v->viewport()->grab().toImage()), 0);
+  EXPECT_EQ(hostile::RedPixels(d->grab().toImage()), 0);
+
+  // The supervisor hovers the name: the tooltip shows the characters.
+  const QModelIndex cell =
+      v->model()->index(RowOf(*w, "evil"), PlantTable::kFirstLamp);
+  v->scrollTo(cell);
+  const QPoint at = v->visualRect(cell).center();
+  QTest::mouseMove(v->viewport(), at);
+  QHelpEvent hover(QEvent::ToolTip, at, v->viewport()->mapToGlobal(at));
+  QApplication::sendEvent(v->viewport(), &hover);
+  QLabel* tip = nullptr;
+  ASSERT_TRUE(WaitFor([&] { return (tip = hostile::ShownToolTip()); }));
+  QTextDocument shown;
+  shown.setHtml(tip->text());
+  // (Runs of blanks are kept as no-break spaces.)
+  EXPECT_EQ(shown.toPlainText().replace(QChar::Nbsp, u' ').toStdString(),
+            (markupShown + ": line lost").toStdString());
+  EXPECT_LT(tip->height(), 200);
+  EXPECT_EQ(hostile::RedPixels(tip->grab().toImage()), 0);
+
+  // An alarm's notification: the summary as shown text, the body escaped
+  // for the service's markup.
+  ASSERT_TRUE(
+      Pub("plant/evil/input/1", R"({"state":1,"name":")" + markup + R"("})"));
+  ASSERT_TRUE(WaitFor([&] { return !service.received().empty(); }));
+  const ReceivedNotification& n = service.received().back();
+  EXPECT_EQ(n.summary, "evil: " + markupShown + "  Connect.");
+  EXPECT_FALSE(n.body.contains(u'<'));
+}
+
+TEST_F(PlantWindowTest, FiveThousandJunkIdsDoNotShutOutTheRealStations) {
+  auto w = OpenWindow();
+  MosquittoFlood flood(broker_.port());
+  ASSERT_TRUE(flood.connected());
+  std::vector<std::pair<QByteArray, QByteArray>> junk;
+  for (int i = 0; i < 5000; ++i) {
+    junk.emplace_back("plant/junk-" + QByteArray::number(i) + "/input/1",
+                      R"({"state":1,"name":"x"})");
+  }
+  ASSERT_TRUE(flood.Publish(junk));
+  ASSERT_TRUE(WaitFor([&] {
+    return w->Model().Stations().size() == w->Model().limits().stations &&
+           w->Pending() == 0;
+  }));
+  std::vector<std::pair<QByteArray, QByteArray>> real;
+  for (int i = 0; i < 10; ++i) {
+    const QByteArray id = "plant/real-" + QByteArray::number(i);
+    real.emplace_back(id + "/status", "online");
+    real.emplace_back(id + "/line", "ok");
+    for (int n = 1; n <= 16; ++n) {
+      real.emplace_back(
+          id + "/input/" + QByteArray::number(n),
+          R"({"state":0,"name":"in)" + QByteArray::number(n) + R"("})");
+    }
+  }
+  ASSERT_TRUE(flood.Publish(real));
+  // And the junk again, deleted by empty retained messages: deletes, not
+  // bad messages.
+  for (auto& [topic, payload] : junk) payload.clear();
+  ASSERT_TRUE(flood.Publish(junk));
+  ASSERT_TRUE(WaitFor([&] {
+    for (int i = 0; i < 10; ++i) {
+      if (RowOf(*w, QStringLiteral("real-%1").arg(i)) < 0) return false;
+      if (Cell(*w, QStringLiteral("real-%1").arg(i),
+               PlantTable::kFirstLamp + 15)
+              .toString() != "in16")
+        return false;
+    }
+    return true;
+  }));
+  EXPECT_LE(w->Model().Stations().size(), w->Model().limits().stations);
+  EXPECT_EQ(w->Model().Dropped(), 0u);
+}
+
+TEST_F(PlantWindowTest, AFloodOfLargeRetainedMessagesIsRefusedInBoundedMemory) {
+  {
+    MosquittoFlood flood(broker_.port());
+    ASSERT_TRUE(flood.connected());
+    const QByteArray large(250 * 1000, 'x');
+    std::vector<std::pair<QByteArray, QByteArray>> messages;
+    for (int i = 0; i < 400; ++i) {
+      messages.emplace_back("plant/big-" + QByteArray::number(i % 40) +
+                                "/input/" + QByteArray::number(1 + i / 40),
+                            large + QByteArray::number(i));
+    }
+    ASSERT_TRUE(flood.Publish(messages));
+  }
+  // What the process held before the view is not the view's: the
+  // publisher's copies, and under a sanitizer the memory it keeps.
+  const std::size_t before = hostile::ResidentBytes();
+  auto w = OpenWindow();
+  std::size_t most = before;
+  ASSERT_TRUE(WaitFor([&] {
+    most = std::max(most, hostile::ResidentBytes());
+    return w->Model().Dropped(plant::Fault::kTooLarge) == 400;
+  })) << w->Model().Dropped();
+  most = std::max(most, hostile::ResidentBytes());
+  std::printf("resident before the view %.1f MB, at most %.1f MB after\n",
+              before / 1e6, most / 1e6);
+  EXPECT_LT(most - before, 300u * 1000 * 1000);
+  EXPECT_TRUE(w->Model().Stations().empty());
+}

@@ -7,6 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -66,7 +67,9 @@ TEST_F(DesktopNotificationsTest, CarriesUrgencyTextsAndExpiry) {
     EXPECT_EQ(got.urgency(), cases[i].level);
     EXPECT_EQ(got.expireTimeout, cases[i].expireMs);
     EXPECT_EQ(got.summary, QStringLiteral("Līnija zudusi: COM3"));
-    EXPECT_EQ(got.body, QStringLiteral("Кабель & <b>порт</b>"));
+    // The protocol's body takes markup: the plain text goes escaped, so
+    // the service shows the characters it holds.
+    EXPECT_EQ(got.body, QStringLiteral("Кабель &amp; &lt;b&gt;порт&lt;/b&gt;"));
     EXPECT_EQ(got.appName, QStringLiteral("Relay Monitor"));
     EXPECT_EQ(got.appIcon, QStringLiteral("relay-monitor"));
     EXPECT_EQ(got.replacesId, 0u);
@@ -94,6 +97,66 @@ TEST_F(DesktopNotificationsTest, ATagReplacesItsEarlierNotification) {
   EXPECT_EQ(service.received()[1].replacesId, 0u);
   EXPECT_EQ(service.received()[2].replacesId, lostId);
   EXPECT_EQ(delivered[2][0].toString(), line);
+}
+
+// One notification per tag however fast they come; a close reaches one
+// still on its way, and the end of the program closes the rest.
+TEST_F(DesktopNotificationsTest, ATagNeverHasTwoAndClosesEvenOnItsWay) {
+  NotificationService service(bus_->address());
+  ASSERT_TRUE(service.registered());
+  DesktopNotifications notifications;
+  QSignalSpy delivered(&notifications, &DesktopNotifications::delivered);
+  const auto show = [&](const char* summary, const QString& tag) {
+    return notifications.show({QString::fromUtf8(summary),
+                               {},
+                               NotificationUrgency::Critical,
+                               0,
+                               tag});
+  };
+  const QString a = QStringLiteral("a");
+  const QString b = QStringLiteral("b");
+  const QString c = QStringLiteral("c");
+  // No wait between them: the second waits for the first's answer.
+  ASSERT_TRUE(show("a raised", a));
+  ASSERT_TRUE(show("a acknowledged", a));
+  ASSERT_TRUE(show("b raised", b));
+  notifications.close(b);
+  ASSERT_TRUE(show("c raised", c));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return service.received().size() == 4 && service.closed().size() == 1;
+      },
+      10000));
+  const auto& got = service.received();
+  EXPECT_EQ(got[0].summary, QStringLiteral("a raised"));
+  const auto second =
+      std::find_if(got.begin(), got.end(), [](const ReceivedNotification& n) {
+        return n.summary == QStringLiteral("a acknowledged");
+      });
+  ASSERT_NE(second, got.end());
+  EXPECT_EQ(second->replacesId, got[0].id);
+  const auto bRaised =
+      std::find_if(got.begin(), got.end(), [](const ReceivedNotification& n) {
+        return n.summary == QStringLiteral("b raised");
+      });
+  ASSERT_NE(bRaised, got.end());
+  EXPECT_EQ(service.closed()[0], bRaised->id);
+
+  notifications.close(QStringLiteral("never shown"));  // nothing to close
+  notifications.closeAll();
+  // a (its one id) and c; b was closed already.
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return service.closed().size() == 3; }, 10000));
+  std::vector<uint> rest(service.closed().begin() + 1, service.closed().end());
+  std::sort(rest.begin(), rest.end());
+  const auto cRaised =
+      std::find_if(got.begin(), got.end(), [](const ReceivedNotification& n) {
+        return n.summary == QStringLiteral("c raised");
+      });
+  ASSERT_NE(cRaised, got.end());
+  std::vector<uint> expected{got[0].id, cRaised->id};
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(rest, expected);
 }
 
 TEST_F(DesktopNotificationsTest, NoServiceOnTheBusBreaksNothing) {

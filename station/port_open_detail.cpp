@@ -1,9 +1,16 @@
-#include "app/port_open_detail.h"
+#include "station/port_open_detail.h"
 
+#include "comm32/comms_error.h"
 #include "i18n/format.h"
 #include "i18n/operator_texts.h"
 
-std::string PortOpenDetail(const ECommsError& error, i18n::Language language) {
+namespace station {
+
+std::string PortOpenDetail(const std::exception& failure,
+                           i18n::Language language) {
+  const auto* comms = dynamic_cast<const ECommsError*>(&failure);
+  if (!comms) return {};
+  const ECommsError& error = *comms;
   if (error.what() != i18n::PortOpenErrorText || error.Opened().empty()) {
     return {};
   }
@@ -33,3 +40,5 @@ std::string PortOpenDetail(const ECommsError& error, i18n::Language language) {
   return i18n::FormatText(i18n::PortOpenDetailFormat[language],
                           {error.Opened(), why});
 }
+
+}  // namespace station

@@ -3,10 +3,15 @@
 // did not open.
 #pragma once
 
+#include <exception>
 #include <string>
 
-#include "comm32/comms_error.h"
 #include "i18n/texts.h"
 
-// Empty for every other failure of the serial component.
-std::string PortOpenDetail(const ECommsError& error, i18n::Language language);
+namespace station {
+
+// Empty for every other failure (of the serial component or not).
+std::string PortOpenDetail(const std::exception& failure,
+                           i18n::Language language);
+
+}  // namespace station

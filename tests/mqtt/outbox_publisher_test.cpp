@@ -1,6 +1,9 @@
 // The publisher with its outbox on disk: events kept over a restart of the
 // station while the broker is away, and replay requests answered.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -38,6 +41,29 @@ std::size_t DistinctIds(const MosquittoSub& sub) {
   return ids.size();
 }
 
+// A port that refuses every connection and that no other test can take:
+// bound, never listening.
+class RefusingPort {
+ public:
+  RefusingPort() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    if (::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &size) != 0)
+      ADD_FAILURE() << "no port";
+    port_ = ntohs(a.sin_port);
+  }
+  ~RefusingPort() { ::close(fd_); }
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 mqtt::PublisherOptions WithOutbox(const std::filesystem::path& file) {
   mqtt::PublisherOptions o = QuickOptions();
   o.outboxFile = file;
@@ -48,13 +74,10 @@ TEST(OutboxPublisherTest,
      EventsOfAStationStoppedWhileTheBrokerWasAwayComeNext) {
   TempFolder folder;
   const auto outboxFile = folder.path() / "state" / "outbox.sqlite";
-  MosquittoBroker broker(folder.path());
-  const int port = broker.port();
-  broker.Stop();
-
+  RefusingPort away;
   QString firstRun;
   {
-    mqtt::Publisher first(ConfigFor(port), WithOutbox(outboxFile));
+    mqtt::Publisher first(ConfigFor(away.port()), WithOutbox(outboxFile));
     StatusLog status(first);
     ASSERT_TRUE(first.Start().empty());
     ASSERT_TRUE(status.WaitFor(BrokerStatus::kAway));
@@ -62,7 +85,8 @@ TEST(OutboxPublisherTest,
     firstRun = first.run();
     first.Stop();
   }
-  broker.Restart();
+  MosquittoBroker broker(folder.path());
+  const int port = broker.port();
   MosquittoSub sub(port, kEvents);
   ASSERT_TRUE(sub.WaitFor([&] { return sub.subscribed(); }));
   QString secondRun;

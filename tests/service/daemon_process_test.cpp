@@ -7,8 +7,10 @@
 // the manager's signals, and every configuration it cannot use refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <QJsonDocument>
@@ -768,13 +770,25 @@ TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
   // it has for it.
   MosquittoBroker::Options keepAll;
   keepAll.extra = "max_queued_messages 0\n";
-  MosquittoBroker broker(Home() / "broker", keepAll);
-  ASSERT_TRUE(broker.running()) << broker.output();
-  broker.Stop();
-  WriteConfig(
-      "[window]\nlanguage=en\n[mqtt]\nenabled=true\nhost=127.0.0.1\n"
-      "station=pump\nport=" +
-      broker.portText().toStdString() + "\n");
+  // Away at first: a port that refuses connections, bound so that no
+  // other test's broker takes it.
+  const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(
+      ::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+  ASSERT_EQ(
+      ::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const auto configFor = [&](int port) {
+    WriteConfig(
+        "[window]\nlanguage=en\n[mqtt]\nenabled=true\nhost=127.0.0.1\n"
+        "station=pump\nport=" +
+        std::to_string(port) + "\n");
+  };
+  configFor(ntohs(address.sin_port));
   const QByteArray kEvents = "relay-monitor/pump/event";
   const auto tally = [&] {
     return mqtt::Outbox::Peek(Journals() / "outbox.sqlite",
@@ -822,7 +836,10 @@ TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
   }
   const std::int64_t kEarlier = 10'000;
 
-  broker.Restart();
+  ::close(refusing);
+  MosquittoBroker broker(Home() / "broker", keepAll);
+  ASSERT_TRUE(broker.running()) << broker.output();
+  configFor(broker.port());
   MosquittoSub sub(broker.port(), kEvents);
   ASSERT_TRUE(sub.WaitFor([&] { return sub.subscribed(); }));
   std::mt19937 random(std::random_device{}());

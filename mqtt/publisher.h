@@ -7,11 +7,12 @@
 // Retained: status (online, the broker's last will offline, offline at a
 // clean stop), line, input/<n>, dump, and Home Assistant's discovery when
 // asked for; they are published when they change and again at every
-// connection. Events go out in order at QoS 1, each first written to the
-// station's outbox (outbox.h) and marked there when the broker acknowledges
-// it; the events an earlier process left unacknowledged go out first, with
-// their own ids. Past queueCapacity events waiting, what does not fit is
-// counted and announced once, as an "overflow" event in its place.
+// connection; the station reads them back and publishes again at once what
+// differs there (own_retained.h). Events go out in order at QoS 1, each first
+// written to the station's outbox (outbox.h) and marked there when the broker
+// acknowledges it; the events an earlier process left unacknowledged go out
+// first, with their own ids. Past queueCapacity events waiting, what does not
+// fit is counted and announced once, as an "overflow" event in its place.
 //
 // A request on the station's replay topic, {"run":...,"from":seq,"to":seq}
 // (each field optional), is answered with the events the outbox holds in
@@ -32,6 +33,7 @@
 #include "mqtt/broker_status.h"
 #include "mqtt/mqtt_config.h"
 #include "mqtt/outbox.h"
+#include "mqtt/own_retained.h"
 #include "mqtt/station_events.h"
 #include "mqtt/station_sink.h"
 
@@ -49,6 +51,8 @@ struct PublisherOptions {
   // The outbox's database; empty: one in memory, lost with the process.
   std::filesystem::path outboxFile;
   OutboxLimits outbox;
+  // Its own retained topics read back and kept true (own_retained.h).
+  OwnRetainedOptions ownRetained;
 };
 
 class PublisherWorker;

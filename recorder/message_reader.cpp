@@ -5,6 +5,8 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "mqtt/topics.h"
+
 namespace recorder {
 
 namespace {
@@ -110,7 +112,10 @@ ReadResult ReadEvent(const QByteArray& station, const QByteArray& payload,
       language.toString().size() > 8)
     return Refuse(Refusal::kBadField);
   const QByteArray textBytes = text.toString().toUtf8();
-  if (static_cast<std::size_t>(textBytes.size()) > limits.textBytes)
+  // A NUL ("\u0000" in JSON) is no log text, and no database text either.
+  if (static_cast<std::size_t>(textBytes.size()) > limits.textBytes ||
+      textBytes.contains('\0') || kind.toString().contains(QChar(0)) ||
+      language.toString().contains(QChar(0)))
     return Refuse(Refusal::kBadField);
   const QDateTime at =
       QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
@@ -184,15 +189,16 @@ bool IsStationId(const QByteArray& text, std::size_t bytes) {
 ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
                        const QByteArray& payload, bool tooLarge,
                        std::int64_t receivedMs, const ReaderLimits& limits) {
-  if (!topic.startsWith(prefix + '/')) return ReadResult{};
-  const QByteArray rest = topic.mid(prefix.size() + 1);
-  const qsizetype slash = rest.indexOf('/');
-  if (slash < 0) return ReadResult{};
-  const QByteArray station = rest.left(slash);
-  const QByteArray what = rest.mid(slash + 1);
-  const bool isEvent = what == "event";
-  const bool isState =
-      what == "status" || what == "line" || what.startsWith("input/");
+  using mqtt::TopicKind;
+  const std::optional<mqtt::StationTopic> parts =
+      mqtt::ReadStationTopic(prefix, topic);
+  if (!parts) return ReadResult{};
+  const QByteArray station = parts->station.toByteArray();
+  const QByteArray what = parts->levels.toByteArray();
+  const bool isEvent = parts->kind == TopicKind::kEvent;
+  const bool isState = parts->kind == TopicKind::kStatus ||
+                       parts->kind == TopicKind::kLine ||
+                       parts->kind == TopicKind::kInput;
   if (!isEvent && !isState) return ReadResult{};
   if (tooLarge ||
       static_cast<std::size_t>(payload.size()) > limits.payloadBytes)
@@ -209,11 +215,8 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
   r.state.topic = what.toStdString();
   r.state.timeMs = receivedMs;
   r.state.value = payload.toStdString();
-  if (what.startsWith("input/")) {
-    bool ok = false;
-    const int n = what.mid(6).toInt(&ok);
-    if (!ok || n < 1 || n > 16 || what.mid(6) != QByteArray::number(n))
-      return Refuse(Refusal::kBadTopic);
+  if (parts->kind == TopicKind::kInput) {
+    if (parts->input == 0) return Refuse(Refusal::kBadTopic);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -228,6 +231,7 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
   } else if (payload.size() > 4096) {
     return Refuse(Refusal::kBadField);
   }
+  if (payload.contains('\0')) return Refuse(Refusal::kBadField);
   return r;
 }
 

@@ -114,6 +114,10 @@ TEST(MessageReaderTest, EveryBadInputIsRefusedWithItsReason) {
        false, Refusal::kBadField},
       {"an input out of range", "plant/st/event",
        with("\"input\":1", "\"input\":99"), false, Refusal::kBadField},
+      {"a NUL in the text", "plant/st/event",
+       with("Izslegts.", "Izsl\\u0000egts."), false, Refusal::kBadField},
+      {"a NUL in a state", "plant/st/line", QByteArray("ok\0x", 4), false,
+       Refusal::kBadField},
       {"a state that is no state", "plant/st/event",
        with("\"state\":0", "\"state\":2"), false, Refusal::kBadField},
   };

@@ -169,7 +169,6 @@ class PublisherWorker : public QObject {
     if (mosq_ == nullptr) return Failed(std::strerror(errno));
     mosquitto_connect_callback_set(mosq_, &PublisherWorker::OnConnect);
     mosquitto_publish_callback_set(mosq_, &PublisherWorker::OnPublish);
-    mosquitto_message_callback_set(mosq_, &PublisherWorker::OnMessage);
     mosquitto_log_callback_set(mosq_, &PublisherWorker::OnLog);
     mosquitto_message_callback_set(mosq_, &PublisherWorker::OnMessage);
     // Our own window bounds what is in flight.
@@ -406,6 +405,7 @@ class PublisherWorker : public QObject {
   void Received(const mosquitto_message& m) {
     if (m.topic == nullptr || stopping_) return;
     const QByteArrayView topic(m.topic);
+    if (topic == replayTopic_) return ReplayAsked(m);
     if (!own_.Owns(topic)) return;
     const QByteArray payload(static_cast<const char*>(m.payload), m.payloadlen);
     const std::optional<QByteArray> ours = OursOn(topic);
@@ -477,14 +477,10 @@ class PublisherWorker : public QObject {
     if (drained_ != nullptr && Drained()) drained_->quit();
   }
 
-  static void OnMessage(mosquitto*, void* self,
-                        const mosquitto_message* message) {
-    static_cast<PublisherWorker*>(self)->Received(message);
-  }
-  void Received(const mosquitto_message* message) {
-    if (message->topic == nullptr || replayTopic_ != message->topic) return;
-    const std::optional<OutboxRange> range = ReadReplay(QByteArray(
-        static_cast<const char*>(message->payload), message->payloadlen));
+  // A recorder asks for events again.
+  void ReplayAsked(const mosquitto_message& m) {
+    const std::optional<OutboxRange> range = ReadReplay(
+        QByteArray(static_cast<const char*>(m.payload), m.payloadlen));
     if (!range) {
       std::lock_guard lock(owner_.mutex_);
       ++owner_.status_.badReplays;

@@ -27,10 +27,14 @@ struct Options {
   int plantStations = 1'000;  // stations publishing to the plant view
   double plantSeconds = 30;   // of their reports
   int plantDayStations = 20;  // stations of the simulated day
+  int webStations = 1'000;    // stations publishing to the recorder's page
+  int webClients = 50;        // clients on its live stream
+  double webSeconds = 20;     // of their reports
+  long webBurst = 50'000;     // events of the ingest comparison
   bool plantOnly = false;     // skips every other part
   bool serviceOnly = false;   // the station service's part alone
   // --only: exactly these parts (decoder view save serial timeline
-  // reconnect service mqtt plant); empty: as the flags above say.
+  // reconnect service mqtt plant web); empty: as the flags above say.
   std::vector<std::string> only;
 };
 
@@ -93,6 +97,7 @@ void RunReconnect(const Options& options, Report& report);
 void RunService(const Options& options, Report& report);
 void RunMqtt(const Options& options, Report& report);
 void RunPlant(const Options& options, Report& report);
+void RunWeb(const Options& options, Report& report);
 // The stations' side of RunPlant, in a process of its own.
 int RunPlantPublisher(int port, int stations, double seconds);
 

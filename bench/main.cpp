@@ -40,6 +40,11 @@ void Usage() {
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
       "  --plant-only         only the plant view's figures\n"
+      "  --web-stations N     stations publishing to the recorder's page "
+      "(1000)\n"
+      "  --web-clients N      clients on its live stream (50)\n"
+      "  --web-seconds S      seconds of their reports (20)\n"
+      "  --web-burst N        events of the ingest comparison (50000)\n"
       "  --service-only       only the station service's figures\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
@@ -47,7 +52,7 @@ void Usage() {
       "                       plant reports\n"
       "  --only PART          only this part (decoder, view, save,\n"
       "                       memory-cap, serial, timeline, reconnect,\n"
-      "                       service, mqtt, plant);\n"
+      "                       service, mqtt, plant, web);\n"
       "                       may be given again");
 }
 
@@ -96,6 +101,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.plantSeconds = value();
     } else if (arg == "--plant-day-stations") {
       o.plantDayStations = std::max(0, static_cast<int>(value()));
+    } else if (arg == "--web-stations") {
+      o.webStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--web-clients") {
+      o.webClients = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--web-seconds") {
+      o.webSeconds = value();
+    } else if (arg == "--web-burst") {
+      o.webBurst = std::max(1L, static_cast<long>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -108,6 +121,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttReports = 500;
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
+      o.webSeconds = 5;
+      o.webBurst = 10'000;
       baselineSet = true;
     } else if (arg == "--only") {
       if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
@@ -175,7 +190,8 @@ int main(int argc, char** argv) {
                    {"reconnect", bench::RunReconnect},
                    {"service", bench::RunService},
                    {"mqtt", bench::RunMqtt},
-                   {"plant", bench::RunPlant}};
+                   {"plant", bench::RunPlant},
+                   {"web", bench::RunWeb}};
     for (const auto& [name, run] : parts) {
       const auto& only = options.only;
       if (std::find(only.begin(), only.end(), name) != only.end()) {
@@ -200,6 +216,10 @@ int main(int argc, char** argv) {
   }
   if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly) {
     bench::RunPlant(options, report);
+  }
+  if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly &&
+      !options.plantOnly) {
+    bench::RunWeb(options, report);
   }
   report.Summary();
   return 0;

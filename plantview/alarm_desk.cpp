@@ -231,7 +231,8 @@ QString AlarmDesk::Summary(const plant::Alarm& a) const {
 QString AlarmDesk::Body(const plant::Alarm& a) const {
   return Fill(
       i18n::PlantAlarmBodyFormat[language_],
-      Q(i18n::PlantPriorityTexts[static_cast<int>(a.priority)][language_]),
+      FromUtf8(
+          i18n::PlantPriorityTexts[static_cast<int>(a.priority)][language_]),
       AlarmList::SinceText(a, language_));
 }
 

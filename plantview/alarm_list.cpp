@@ -82,11 +82,11 @@ QString AlarmList::ConditionText(const plant::Alarm& a,
                                  i18n::Language language) {
   switch (a.condition.kind) {
     case plant::ConditionKind::kOffline:
-      return Q(i18n::PlantConditionOffline[language]);
+      return FromUtf8(i18n::PlantConditionOffline[language]);
     case plant::ConditionKind::kLineLost:
-      return Q(i18n::PlantConditionLineLost[language]);
+      return FromUtf8(i18n::PlantConditionLineLost[language]);
     case plant::ConditionKind::kNoReport:
-      return Q(i18n::PlantConditionNoReport[language]);
+      return FromUtf8(i18n::PlantConditionNoReport[language]);
     case plant::ConditionKind::kInput:
       break;
   }
@@ -102,7 +102,8 @@ QString AlarmList::TimeText(std::int64_t at) {
 }
 
 QString AlarmList::SinceText(const plant::Alarm& a, i18n::Language language) {
-  return a.since > 0 ? TimeText(a.since) : Q(i18n::PlantSinceUnknown[language]);
+  return a.since > 0 ? TimeText(a.since)
+                     : FromUtf8(i18n::PlantSinceUnknown[language]);
 }
 
 QString AlarmList::StateText(const plant::Alarm& a, i18n::Language language) {
@@ -111,11 +112,11 @@ QString AlarmList::StateText(const plant::Alarm& a, i18n::Language language) {
       return Fill(i18n::PlantShelvedUntilFormat[language],
                   TimeText(a.status.shelvedUntil));
     case plant::Suppression::kOutOfService:
-      return Q(i18n::PlantOutOfServiceText[language]);
+      return FromUtf8(i18n::PlantOutOfServiceText[language]);
     case plant::Suppression::kNone:
       break;
   }
-  return Q(
+  return FromUtf8(
       i18n::PlantAlarmStateTexts[static_cast<int>(a.status.state)][language]);
 }
 
@@ -139,7 +140,7 @@ QVariant AlarmList::data(const QModelIndex& index, int role) const {
   }
   switch (index.column()) {
     case kPriority:
-      return Q(
+      return FromUtf8(
           i18n::PlantPriorityTexts[static_cast<int>(a.priority)][language_]);
     case kSince:
       return SinceText(a, language_);
@@ -166,17 +167,17 @@ QVariant AlarmList::headerData(int section, Qt::Orientation orientation,
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   switch (section) {
     case kPriority:
-      return Q(i18n::PlantAlarmPriorityColumn[language_]);
+      return FromUtf8(i18n::PlantAlarmPriorityColumn[language_]);
     case kSince:
-      return Q(i18n::PlantAlarmSinceColumn[language_]);
+      return FromUtf8(i18n::PlantAlarmSinceColumn[language_]);
     case kStation:
-      return Q(i18n::PlantStationColumn[language_]);
+      return FromUtf8(i18n::PlantStationColumn[language_]);
     case kCondition:
-      return Q(i18n::PlantAlarmConditionColumn[language_]);
+      return FromUtf8(i18n::PlantAlarmConditionColumn[language_]);
     case kState:
-      return Q(i18n::PlantAlarmStateColumn[language_]);
+      return FromUtf8(i18n::PlantAlarmStateColumn[language_]);
     case kWho:
-      return Q(i18n::PlantAlarmWhoColumn[language_]);
+      return FromUtf8(i18n::PlantAlarmWhoColumn[language_]);
     default:
       return {};
   }

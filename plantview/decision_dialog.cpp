@@ -41,7 +41,7 @@ std::optional<DecisionAnswer> AskDecision(QWidget* parent,
   QDialog dialog(parent);
   dialog.setObjectName(QStringLiteral("PlantDecision"));
   dialog.setWindowTitle(
-      Q(i18n::PlantDecisionTitles[TitleIndex(kind)][language]));
+      FromUtf8(i18n::PlantDecisionTitles[TitleIndex(kind)][language]));
   auto* who = new QLineEdit(rememberedWho, &dialog);
   who->setObjectName(QStringLiteral("PlantDecisionWho"));
   who->setMaxLength(kLongestText);
@@ -54,18 +54,18 @@ std::optional<DecisionAnswer> AskDecision(QWidget* parent,
   minutes->setValue(60);
 
   auto* form = new QFormLayout;
-  form->addRow(Q(i18n::PlantDecisionWho[language]), who);
-  form->addRow(Q(i18n::PlantDecisionNote[language]), note);
+  form->addRow(FromUtf8(i18n::PlantDecisionWho[language]), who);
+  form->addRow(FromUtf8(i18n::PlantDecisionNote[language]), note);
   const bool shelving = kind == mqtt::AlarmDecision::Kind::kShelved;
   if (shelving) {
-    form->addRow(Q(i18n::PlantDecisionMinutes[language]), minutes);
+    form->addRow(FromUtf8(i18n::PlantDecisionMinutes[language]), minutes);
   } else {
     minutes->hide();
   }
   auto* buttons = new QDialogButtonBox(&dialog);
-  QPushButton* ok = buttons->addButton(Q(i18n::PlantDecisionOk[language]),
-                                       QDialogButtonBox::AcceptRole);
-  buttons->addButton(Q(i18n::PlantDecisionCancel[language]),
+  QPushButton* ok = buttons->addButton(
+      FromUtf8(i18n::PlantDecisionOk[language]), QDialogButtonBox::AcceptRole);
+  buttons->addButton(FromUtf8(i18n::PlantDecisionCancel[language]),
                      QDialogButtonBox::RejectRole);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog,
                    &QDialog::accept);

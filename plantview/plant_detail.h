@@ -41,7 +41,9 @@ class PlantDetail : public QWidget {
   QPlainTextEdit* AlarmHistory() const { return alarmHistory_; }
 
  private:
-  const plant::Station& S() const { return model_.Stations()[station_]; }
+  const plant::Station& ShownStation() const {
+    return model_.Stations()[station_];
+  }
 
   const plant::PlantModel& model_;
   int station_;

@@ -175,30 +175,30 @@ int PlantTable::columnCount(const QModelIndex& parent) const {
 QString PlantTable::StatusText(const plant::Station& s) const {
   switch (s.presence) {
     case plant::Presence::kOnline:
-      return Q(i18n::PlantOnlineText[language_]);
+      return FromUtf8(i18n::PlantOnlineText[language_]);
     case plant::Presence::kOffline:
-      return Q(i18n::PlantOfflineText[language_]);
+      return FromUtf8(i18n::PlantOfflineText[language_]);
     case plant::Presence::kUnknown:
       break;
   }
-  return Q(i18n::PlantUnknownText[language_]);
+  return FromUtf8(i18n::PlantUnknownText[language_]);
 }
 
 QString PlantTable::LineText(const plant::Station& s) const {
   switch (s.line) {
     case plant::Line::kOk:
-      return Q(i18n::PlantLineOkText[language_]);
+      return FromUtf8(i18n::PlantLineOkText[language_]);
     case plant::Line::kIdle:
-      return Q(i18n::PlantLineIdleText[language_]);
+      return FromUtf8(i18n::PlantLineIdleText[language_]);
     case plant::Line::kLost:
       return s.lineReason.isEmpty()
-                 ? Q(i18n::PlantLineLostText[language_])
-                 : Q(i18n::PlantLineLostText[language_]) +
+                 ? FromUtf8(i18n::PlantLineLostText[language_])
+                 : FromUtf8(i18n::PlantLineLostText[language_]) +
                        QStringLiteral(": ") + mqtt::ShownText(s.lineReason);
     case plant::Line::kUnknown:
       break;
   }
-  return Q(i18n::PlantUnknownText[language_]);
+  return FromUtf8(i18n::PlantUnknownText[language_]);
 }
 
 QVariant PlantTable::data(const QModelIndex& index, int role) const {
@@ -269,7 +269,7 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
       return Watched(index.row()) ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::DisplayRole && Alarmed(index.row())) {
-      return Q(i18n::PlantAlarmMark[language_]);
+      return FromUtf8(i18n::PlantAlarmMark[language_]);
     }
     return {};
   }
@@ -314,15 +314,15 @@ QVariant PlantTable::headerData(int section, Qt::Orientation orientation,
   }
   switch (section) {
     case kStation:
-      return Q(i18n::PlantStationColumn[language_]);
+      return FromUtf8(i18n::PlantStationColumn[language_]);
     case kStatus:
-      return Q(i18n::PlantStatusColumn[language_]);
+      return FromUtf8(i18n::PlantStatusColumn[language_]);
     case kLine:
-      return Q(i18n::PlantLineColumn[language_]);
+      return FromUtf8(i18n::PlantLineColumn[language_]);
     case kLastChange:
-      return Q(i18n::PlantLastChangeColumn[language_]);
+      return FromUtf8(i18n::PlantLastChangeColumn[language_]);
     case kWatch:
-      return Q(i18n::PlantWatchColumn[language_]);
+      return FromUtf8(i18n::PlantWatchColumn[language_]);
     default:
       return {};
   }

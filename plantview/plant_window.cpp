@@ -310,16 +310,16 @@ void PlantWindow::SetLanguage(i18n::Language language) {
   language_ = language;
   table_->SetLanguage(language);
   alarms_->SetLanguage(language);
-  setWindowTitle(Q(i18n::PlantWindowTitle[language]));
-  filter_->setPlaceholderText(Q(i18n::PlantFilterPlaceholder[language]));
-  acknowledge_->setText(Q(i18n::PlantAcknowledge[language]));
-  shelve_->setText(Q(i18n::PlantShelve[language]));
-  outOfService_->setText(Q(i18n::PlantOutOfService[language]));
-  restore_->setText(Q(i18n::PlantRestore[language]));
-  languageLabel_->setText(Q(i18n::PlantLanguageLabel[language]));
+  setWindowTitle(FromUtf8(i18n::PlantWindowTitle[language]));
+  filter_->setPlaceholderText(FromUtf8(i18n::PlantFilterPlaceholder[language]));
+  acknowledge_->setText(FromUtf8(i18n::PlantAcknowledge[language]));
+  shelve_->setText(FromUtf8(i18n::PlantShelve[language]));
+  outOfService_->setText(FromUtf8(i18n::PlantOutOfService[language]));
+  restore_->setText(FromUtf8(i18n::PlantRestore[language]));
+  languageLabel_->setText(FromUtf8(i18n::PlantLanguageLabel[language]));
   languageBox_->setCurrentIndex(static_cast<int>(language));
   if (notSent_->isVisible()) {
-    notSent_->setText(Q(i18n::PlantDecisionNotSent[language]));
+    notSent_->setText(FromUtf8(i18n::PlantDecisionNotSent[language]));
   }
   if (!noBroker_->isHidden()) {
     noBroker_->setText(
@@ -553,7 +553,8 @@ void PlantWindow::ShowDropped() {
   dropped_->setText(Fill(
       i18n::PlantDroppedFormat[language_],
       {QString::number(n), mqtt::ShownText(first->second),
-       Q(i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])}));
+       FromUtf8(
+           i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])}));
   dropped_->show();
 }
 
@@ -574,8 +575,9 @@ void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
     if (!(r.inputsChanged & (1u << i))) continue;
     if (!stationWatched && !table_->WatchedInput(station, i + 1)) continue;
     const plant::Input& in = s.inputs[i];
-    const QString word = Q(in.state == 1 ? i18n::StateWord[language_].on
-                                         : i18n::StateWord[language_].off);
+    const QString word =
+        FromUtf8(in.state == 1 ? i18n::StateWord[language_].on
+                               : i18n::StateWord[language_].off);
     raised.push_back({Fill(i18n::PlantAlarmChangeFormat[language_],
                            {id, mqtt::ShownText(in.name), word}),
                       {},
@@ -649,7 +651,7 @@ bool PlantWindow::DecideSelected(Kind kind) {
                            answer->note) &&
            sent;
   }
-  notSent_->setText(Q(i18n::PlantDecisionNotSent[language_]));
+  notSent_->setText(FromUtf8(i18n::PlantDecisionNotSent[language_]));
   notSent_->setVisible(!sent);
   return sent;
 }

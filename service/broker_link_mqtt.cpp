@@ -17,7 +17,8 @@ class Publishing : public BrokerLink {
                      &publishing_, [this](const mqtt::BrokerStatus& status) {
                        tell_(mqtt::StatusText(station_.Language(), status),
                              status.state == mqtt::BrokerStatus::kAway ||
-                                 status.state == mqtt::BrokerStatus::kRefused);
+                                 status.state == mqtt::BrokerStatus::kRefused ||
+                                 status.duplicateId);
                      });
   }
   std::vector<mqtt::Problem> Start() { return publishing_.Start(); }

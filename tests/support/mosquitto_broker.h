@@ -22,6 +22,7 @@
 struct MosquittoBrokerOptions {
   std::string extra;        // more configuration lines (TLS, limits)
   bool persistent = false;  // keeps retained messages over Restart()
+  bool anonymous = true;    // clients without an account may connect
 };
 
 class MosquittoBroker {
@@ -40,6 +41,24 @@ class MosquittoBroker {
   MosquittoBroker(const MosquittoBroker&) = delete;
   MosquittoBroker& operator=(const MosquittoBroker&) = delete;
   ~MosquittoBroker() { Stop(); }
+
+  // A port of the loopback address that was free a moment ago (for other
+  // servers of a test too).
+  static int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
+      port = ntohs(a.sin_port);
+    }
+    ::close(fd);
+    return port;
+  }
 
   int port() const { return port_; }
   bool running() const { return running_; }
@@ -80,28 +99,13 @@ class MosquittoBroker {
   }
 
  private:
-  static int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (fd < 0) return -1;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof a;
-    int port = -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size) == 0) {
-      port = ntohs(a.sin_port);
-    }
-    ::close(fd);
-    return port;
-  }
-
   void Start() {
     const std::filesystem::path config = folder_ / "mosquitto.conf";
     {
       std::ofstream out(config, std::ios::trunc);
       out << "listener " << port_ << " 127.0.0.1\n"
-          << "allow_anonymous true\n"
+          << "allow_anonymous " << (options_.anonymous ? "true" : "false")
+          << "\n"
           << "persistence " << (options_.persistent ? "true" : "false") << "\n"
           << "persistence_location " << folder_.string() << "/\n"
           << "log_dest stderr\n"  // unbuffered, unlike a piped stdout

@@ -166,8 +166,8 @@ inline constexpr PerLanguage<Text> PlantShelve = {"Atlikt…", "Отложить
                                                   "Shelve…"};
 inline constexpr PerLanguage<Text> PlantOutOfService = {
     "Izslēgt no uzraudzības…", "Вывести из работы…", "Out of service…"};
-inline constexpr PerLanguage<Text> PlantRestore = {
-    "Atjaunot…", "Вернуть…", "Back in service…"};
+inline constexpr PerLanguage<Text> PlantRestore = {"Atjaunot…", "Вернуть…",
+                                                   "Back in service…"};
 
 // The question before a decision: its title per decision (acknowledge,
 // shelve, out of service, back), the fields, the buttons.
@@ -178,8 +178,8 @@ inline constexpr std::array<PerLanguage<Text>, 4> PlantDecisionTitles = {{
      "Take the alarm out of service"},
     {"Atjaunot trauksmi", "Вернуть тревогу", "Put the alarm back in service"},
 }};
-inline constexpr PerLanguage<Text> PlantDecisionWho = {"Jūsu vārds:",
-                                                       "Ваше имя:", "Your name:"};
+inline constexpr PerLanguage<Text> PlantDecisionWho = {
+    "Jūsu vārds:", "Ваше имя:", "Your name:"};
 inline constexpr PerLanguage<Text> PlantDecisionNote = {
     "Piezīme (nav obligāta):", "Заметка (необязательно):", "Note (optional):"};
 inline constexpr PerLanguage<Text> PlantDecisionMinutes = {
@@ -195,8 +195,8 @@ inline constexpr PerLanguage<Text> PlantDecisionNotSent = {
 
 // A notification of an alarm: the station and the condition; its body the
 // priority and since when; once acknowledged, by whom.
-inline constexpr PerLanguage<Text> PlantAlarmSummaryFormat = {"%s: %s", "%s: %s",
-                                                              "%s: %s"};
+inline constexpr PerLanguage<Text> PlantAlarmSummaryFormat = {
+    "%s: %s", "%s: %s", "%s: %s"};
 inline constexpr PerLanguage<Text> PlantAlarmBodyFormat = {
     "Prioritāte: %s; kopš %s", "Приоритет: %s; с %s", "Priority: %s; since %s"};
 inline constexpr PerLanguage<Text> PlantAlarmAcknowledgedFormat = {
@@ -212,8 +212,8 @@ inline constexpr PerLanguage<Text> PlantAlarmHistoryLabel = {
     "Alarms since the view started"};
 
 // The language of the plant view.
-inline constexpr PerLanguage<Text> PlantLanguageLabel = {"Valoda:", "Язык:",
-                                                         "Language:"};
+inline constexpr PerLanguage<Text> PlantLanguageLabel = {
+    "Valoda:", "Язык:", "Language:"};
 
 // No broker in the settings: where to set one. The settings file's path
 // first.

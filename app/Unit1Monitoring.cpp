@@ -27,12 +27,13 @@ void TForm1::WireStation() {
   station::Station* s = station_;
   connect(s, &station::Station::linesAppended, Memo1, &LogView::LinesAppended);
   connect(s, &station::Station::traceAppended, Memo2, &LogView::LinesAppended);
-  // Lines that left the store from its front: the view shows it anew.
+  // Lines that left the store from its front, or all of them: the views
+  // show the stores anew; only the station writes them.
   connect(s, &station::Station::oldLinesLeft, this,
           [this] { Memo1->ShowLines(&station_->Log()); });
   connect(s, &station::Station::viewsCleared, this, [this] {
-    Memo1->Clear();
-    Memo2->Clear();
+    Memo1->ShowLines(&station_->Log());
+    Memo2->ShowLines(&station_->Trace());
   });
   connect(s, &station::Station::runStateChanged, this, &TForm1::ShowRunState);
   connect(s, &station::Station::failed, this,

@@ -36,6 +36,7 @@ Station::Station(StationOptions options, QObject* parent)
   retry_->setObjectName(QStringLiteral("ReconnectTimer"));
   retry_->setInterval(reconnect::kRetryInterval);
   connect(retry_, &QTimer::timeout, this, &Station::RetryLine);
+  if (!options_.traceFirstLine.empty()) trace_.Append(options_.traceFirstLine);
   if (options_.line) {
     line_ = std::move(options_.line);
   } else {

@@ -57,6 +57,9 @@ struct StationOptions {
   // as the auto-save timer would, and then the oldest saved lines leave
   // the view; an unsaved line never does.
   std::uint64_t logMemoryCap = 0;
+  // The trace's first line, as its view shows it before any chunk; empty:
+  // none.
+  std::string traceFirstLine;
 };
 
 class Station : public QObject, public decoder::DecoderHost {

@@ -5,43 +5,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "mqtt/broker_input.h"
 #include "mqtt/topics.h"
 
 namespace recorder {
 
 namespace {
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(const QByteArray& bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const unsigned c = *p++;
-    if (c < 0x80) continue;
-    int more = 0;
-    unsigned low = 0x80, high = 0xbf;  // the first continuation byte's range
-    if (c >= 0xc2 && c <= 0xdf) {
-      more = 1;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      more = 2;
-      if (c == 0xe0) low = 0xa0;
-      if (c == 0xed) high = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      more = 3;
-      if (c == 0xf0) low = 0x90;
-      if (c == 0xf4) high = 0x8f;
-    } else {
-      return false;
-    }
-    if (end - p < more) return false;
-    if (*p < low || *p > high) return false;
-    for (int i = 1; i < more; ++i)
-      if ((p[i] & 0xc0) != 0x80) return false;
-    p += more;
-  }
-  return true;
-}
 
 // A run id: what stations write (hex digits), and a little more.
 bool IsRunId(const QString& run, std::size_t bytes) {
@@ -177,13 +146,7 @@ const char* RefusalName(Refusal refusal) {
 }
 
 bool IsStationId(const QByteArray& text, std::size_t bytes) {
-  if (text.isEmpty() || static_cast<std::size_t>(text.size()) > bytes)
-    return false;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || c == '/' || c == '+' || c == '#') return false;
-  }
-  return IsUtf8(text);
+  return mqtt::IsReceivedTopicLevel(text, qsizetype(bytes));
 }
 
 ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
@@ -203,10 +166,10 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
   if (tooLarge ||
       static_cast<std::size_t>(payload.size()) > limits.payloadBytes)
     return Refuse(Refusal::kTooLarge);
-  if (!IsUtf8(topic)) return Refuse(Refusal::kNotUtf8);
+  if (!mqtt::IsValidUtf8(topic)) return Refuse(Refusal::kNotUtf8);
   if (!IsStationId(station, limits.stationBytes))
     return Refuse(Refusal::kBadTopic);
-  if (!IsUtf8(payload)) return Refuse(Refusal::kNotUtf8);
+  if (!mqtt::IsValidUtf8(payload)) return Refuse(Refusal::kNotUtf8);
   if (isEvent) return ReadEvent(station, payload, limits);
 
   ReadResult r;

@@ -72,7 +72,7 @@ TEST(MessageReaderTest, EveryBadInputIsRefusedWithItsReason) {
       {"a dropped large payload", "plant/st/event", "", true,
        Refusal::kTooLarge},
       {"a payload over the limit", "plant/st/event",
-       QByteArray(300 * 1024, 'x'), false, Refusal::kTooLarge},
+       QByteArray(100 * 1024, 'x'), false, Refusal::kTooLarge},
       {"a payload that is not UTF-8", "plant/st/event", "{\"a\":\"\xff\"}",
        false, Refusal::kNotUtf8},
       {"a station that is not UTF-8", "plant/\xc3/event", kGood, false,

@@ -27,6 +27,7 @@
 
 #include "mqtt/broker_input.h"
 #include "plant/plant_subscriber.h"
+#include "plantview/alarm_list.h"
 #include "plantview/plant_detail.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_flood.h"
@@ -77,6 +78,13 @@ class PlantWindowTest : public ::testing::Test {
     PlantOptions o;
     o.settingsFile = settingsFile_;
     o.now = [] { return kNow; };
+    // The operator answers the question before a decision.
+    o.askDecision = [this](mqtt::AlarmDecision::Kind kind, const QString&,
+                           i18n::Language) {
+      asked_.push_back(kind);
+      return std::optional<DecisionAnswer>(
+          DecisionAnswer{QStringLiteral("Anna"), QStringLiteral("checked"), 5});
+    };
     auto w = std::make_unique<PlantWindow>(o);
     w->SetLanguage(i18n::lgEnglish);
     w->show();
@@ -165,6 +173,7 @@ class PlantWindowTest : public ::testing::Test {
   TempFolder folder_;
   MosquittoBroker broker_{folder_.path()};
   QString settingsFile_;
+  std::vector<mqtt::AlarmDecision::Kind> asked_;
 };
 TempFolder* PlantWindowTest::busFolder_ = nullptr;
 SessionBus* PlantWindowTest::bus_ = nullptr;
@@ -398,18 +407,20 @@ TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
     EXPECT_EQ(n.urgency(), expected[i].urgency);
     EXPECT_EQ(n.expireTimeout, expected[i].expire);
   }
+  // Offline and lost are alarms (of every station); a watched input's
+  // change is told, not an alarm.
   EXPECT_TRUE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
-  EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
+  EXPECT_FALSE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
   EXPECT_FALSE(Cell(*w, "st-n", 0, PlantTable::kAlarmRole).toBool());
   EXPECT_EQ(Cell(*w, "st-w", PlantTable::kWatch).toString(), "ALARM");
 
-  // Marked until acknowledged.
+  // Marked until acknowledged, by name.
   w->View()->selectRow(RowOf(*w, "st-w"));
   QTest::mouseClick(
       w->findChild<QPushButton*>(QStringLiteral("PlantAcknowledge")),
       Qt::LeftButton);
+  EXPECT_EQ(asked_.size(), 1u);
   EXPECT_FALSE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
-  EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
 }
 
 TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
@@ -657,8 +668,15 @@ TEST_F(PlantWindowTest, TextsFromTheBrokerStayPlainTextInEveryPlaceShown) {
   // for the service's markup.
   ASSERT_TRUE(
       Pub("plant/evil/input/1", R"({"state":1,"name":")" + markup + R"("})"));
-  ASSERT_TRUE(WaitFor([&] { return !service.received().empty(); }));
-  const ReceivedNotification& n = service.received().back();
+  // (The station's lost line is an alarm of its own, told before.)
+  const auto change = [&] {
+    for (const ReceivedNotification& n : service.received()) {
+      if (n.summary.endsWith(QStringLiteral("Connect."))) return &n;
+    }
+    return static_cast<const ReceivedNotification*>(nullptr);
+  };
+  ASSERT_TRUE(WaitFor([&] { return change() != nullptr; }));
+  const ReceivedNotification& n = *change();
   EXPECT_EQ(n.summary, "evil: " + markupShown + "  Connect.");
   EXPECT_FALSE(n.body.contains(u'<'));
 }

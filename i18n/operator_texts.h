@@ -38,6 +38,10 @@ inline constexpr PerLanguage<Text> SavedNoteFormat = {
 
 // --- Desktop notifications --------------------------------------------------
 
+// A run started at launch waits for a port that did not open.
+inline constexpr PerLanguage<Text> NotifyPortNotOpenedFormat = {
+    "Portu %s nevar atvērt", "Порт %s не открывается",
+    "Port %s could not be opened"};
 inline constexpr PerLanguage<Text> NotifyLineLostFormat = {
     "Sakari ar ierīci zuduši: %s", "Связь с устройством потеряна: %s",
     "The line to the device is lost: %s"};

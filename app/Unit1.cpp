@@ -97,6 +97,8 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   settingsWrite_->setInterval(1000);
   connect(settingsWrite_, &QTimer::timeout, this,
           [this] { RememberSettings(); });
+  // A port given on the command line is a change of the field.
+  if (!options_.portPreset.isEmpty()) ScheduleSettingsWrite();
 }
 
 TForm1::~TForm1() {

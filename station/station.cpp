@@ -295,11 +295,11 @@ void Station::CarryOut(const Step& step) {
       const std::string reason = reconnect::LineLostReason(
           lostKind_, lostReason_.toStdString(), Language());
       const std::string port = line_->Port().toStdString();
-      AppendNow(openedInRun_ ? reconnect::LineLostLine(Language(), now.date,
-                                                       now.time, port, reason)
-                             : reconnect::PortNotOpenedLine(
-                                   Language(), now.date, now.time, port,
-                                   reason));
+      AppendNow(openedInRun_
+                    ? reconnect::LineLostLine(Language(), now.date, now.time,
+                                              port, reason)
+                    : reconnect::PortNotOpenedLine(Language(), now.date,
+                                                   now.time, port, reason));
       emit lineLost(QString::fromStdString(reason));
       break;
     }

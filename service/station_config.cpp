@@ -1,5 +1,6 @@
 #include "service/station_config.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -216,7 +217,7 @@ std::optional<std::string> PrepareLogFolder(const std::filesystem::path& folder,
 ConfigReading ReadStationConfig(const QString& file,
                                 const std::filesystem::path& defaultLogFolder) {
   i18n::Language language = i18n::lgEnglish;  // till the file names one
-  const std::string name = file.toStdString();
+  const std::string name = QDir::toNativeSeparators(file).toStdString();
   auto refuse = [&](const std::string& key, std::string_view why) {
     return ConfigReading{std::nullopt,
                          i18n::FormatText(i18n::ConfigProblemFormat[language],
@@ -279,7 +280,12 @@ ConfigReading ReadStationConfig(const QString& file,
   Reader read(settings, language);
   for (int i = 0; i < i18n::kInputCount; ++i)
     read.Text(RelayKey(i), c.relayNames[i]);
-  read.Text(QStringLiteral("port/field"), c.port);
+  const QString portKey = QStringLiteral("port/field");
+  read.Text(portKey, c.port);
+  // "COM" alone opens nothing: a station needs its port named.
+  if (!read.problem() && c.port.trimmed().isEmpty()) {
+    read.Fail(portKey, i18n::ConfigEmptyText[language]);
+  }
   read.Integer(QStringLiteral("port/speed"), c.speed);
   read.Integer(QStringLiteral("port/dataBits"), c.dataBits);
   read.Integer(

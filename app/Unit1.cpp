@@ -21,13 +21,10 @@
 #include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
-#include "comm32/tcomm32.h"
 #include "diag/trace_lines.h"
 #include "logview/log_view.h"
 #include "station/log_journal.h"
 #include "station/qt_text.h"
-
-namespace {}  // namespace
 
 namespace {
 
@@ -64,18 +61,15 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   resize(801, 655);
   CreateForm1Controls(
       this, *this,
-      options_.portLister ? options_.portLister : comm32::SystemPortEntries,
+      options_.portLister ? options_.portLister : station::SystemPorts,
       [this] { return Language(); });
   UpdateLanguageTabStops();
   Memo1->ShowLines(&station_->Log());
-  Memo1->SetBeforeRefresh([this] { station_->LinesShowing(); });
   // The trace on the same store and view as the log: its cost per line
   // stays the same however long it runs.
   Memo2->ShowLines(&station_->Trace());
   Memo2->AppendLine(i18n::Memo2InitialLine);
   Memo2->LinesAppended();
-  Timer1 = station_->AutoSaveTimer();
-  Comm321 = station_->Comm();
   states_ = new StatesDisplay(
       this, RelayEdits, [this] { return options_.clock(); },
       options_.logDirectory, options_.showError);
@@ -84,7 +78,8 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   // out before a box of the same event waits for its OK.
   notifier_ = new OperatorNotifier(
       *station_, states_->Lamps(),
-      {[this] { return Language(); }, [this] { return Comm321->CommPort; },
+      {[this] { return Language(); },
+       [this] { return station_->Line().Port(); },
        [this](int input) { return RelayEdits.at(input - 1)->text(); },
        options_.settingsFile},
       this);
@@ -102,7 +97,6 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
 TForm1::~TForm1() {
   broker_->Stop();  // "offline" while the station still stands
   // The station goes first; the views keep no pointer into its lines.
-  Memo1->SetBeforeRefresh({});
   Memo1->ShowLines(nullptr);
   Memo2->ShowLines(nullptr);
   delete station_;
@@ -138,18 +132,6 @@ void TForm1::WireEvents() {
   }
 }
 
-void TForm1::UpdateLanguageTabStops() {
-  for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) {
-    b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-  }
-}
-
-i18n::Language TForm1::Language() const {
-  if (RadioButton1->isChecked()) return i18n::lgLatvian;
-  if (RadioButton2->isChecked()) return i18n::lgRussian;
-  return i18n::lgEnglish;
-}
-
 void TForm1::Comm321ReceiveData(const std::uint8_t* buffer,
                                 std::size_t length) {
   station_->ReceiveChunk(buffer, length);
@@ -178,22 +160,7 @@ void TForm1::ApplyLanguage(i18n::Language language) {
   station_->SetLanguage(language);
   Label1->setText(Prompt(language));
   Label1->adjustSize();
-  const i18n::Captions& c = i18n::CaptionTable[language];
-  Label2->setText(Q(c.label2));
-  Label2->adjustSize();
-  Button1->setText(Q(c.button1));
-  Button2->setText(Q(c.button2));
-  Button3->setText(Q(c.button3Prefix) + LogFolderCaption());
-  GroupBox1->setTitle(Q(c.groupBox1));
-  for (auto [label, text] : {std::pair{Label11, c.label11},
-                             {Label12, c.label12},
-                             {Label13, c.label13},
-                             {Label14, c.label14}}) {
-    label->setText(Q(text));
-    label->adjustSize();
-  }
-  CheckBox1->setText(Q(c.checkBox1));
-  CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
+  ShowCaptions(language);
   if (states_) states_->SetLanguage(language);
   if (notifier_) notifier_->SetLanguage(language);
   if (LabelSaved) LabelSaved->SetLanguage(language);

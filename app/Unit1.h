@@ -15,7 +15,7 @@
 #include "app/form1_controls.h"
 #include "app/port_list_menu.h"
 #include "app/window_options.h"
-#include "comm32/comms_error.h"
+#include "station/port_open_detail.h"
 #include "station/station.h"
 
 class QButtonGroup;
@@ -33,7 +33,6 @@ class QStyle;
 class QTimer;
 class LogView;
 class StatesDisplay;
-class TComm32;
 
 class OperatorNotifier;
 
@@ -43,9 +42,6 @@ class TForm1 : public QWidget, public Form1Controls {
  public:
   explicit TForm1(WindowOptions options = {}, QWidget* parent = nullptr);
   ~TForm1() override;
-
-  QTimer* Timer1;    // the station's auto-save timer
-  TComm32* Comm321;  // the station's serial component
 
   // Handlers; each runs through the error display's guard when wired.
   void Button1Click();
@@ -61,28 +57,26 @@ class TForm1 : public QWidget, public Form1Controls {
   void StartAtLaunch();
   bool WaitingForLine() const { return station_->WaitingForLine(); }
   // The settings the controls hold, as they are remembered.
-  StationSettings CurrentSettings() const;
+  StationSettings CurrentSettings() const { return SettingsShown(); }
   // The station's close. Returns false when a save failed and the operator
   // chose to stay: the window stays open and a run goes on.
   bool FormClose();
 
   int Button4Tag() const { return button4Tag_; }
-  i18n::Language Language() const;
+  i18n::Language Language() const { return LanguageChosen(); }
   bool HasUnsavedLines() const { return station_->HasUnsavedLines(); }
   const std::filesystem::path& LogDirectory() const {
     return options_.logDirectory;
   }
+  // The station this window shows: its serial component (Comm321), its
+  // auto-save timer (Timer1), its journal.
   station::Station& Station() { return *station_; }
-  decoder::ReportDecoder& Decoder() { return station_->Decoder(); }
-  const LogJournal* Journal() const { return station_->Journal(); }
   // The lamps and the timeline window.
   StatesDisplay* States() const { return states_; }
   OperatorNotifier* Notifier() const { return notifier_; }
   // At start: the journals of earlier runs that ended without saving go to
   // the log folder; the operator is told in a box and a notification.
   void RecoverEarlierRuns();
-  void AppendLogLine(std::string_view line) { station_->AppendLogLine(line); }
-  std::string RelayName(int input) const { return station_->RelayName(input); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -91,7 +85,6 @@ class TForm1 : public QWidget, public Form1Controls {
  private:
   void WireEvents();
   void WireStation();
-  void ApplySettings(const StationSettings& settings);
   void RestoreSettings();
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
@@ -100,8 +93,6 @@ class TForm1 : public QWidget, public Form1Controls {
   void ApplyLanguage(i18n::Language language);
   // The one place that asks whether to close with lines unsaved.
   bool AskToCloseUnsaved(const std::string& reason);
-  // Only the selected language button takes the focus from Tab.
-  void UpdateLanguageTabStops();
   // Through this window's error display; a port that does not open adds
   // the second line of its box.
   template <typename Handler>
@@ -109,12 +100,15 @@ class TForm1 : public QWidget, public Form1Controls {
     ::RunGuarded(options_.showError, [&] {
       try {
         handler();
-      } catch (const ECommsError& e) {
-        ShowCommsError(e);
+      } catch (const std::exception& e) {
+        const std::string detail = station::PortOpenDetail(e, Language());
+        if (detail.empty() || !options_.showErrorWithDetail) throw;
+        ShowErrorWithDetail(e.what(), detail);
       }
     });
   }
-  void ShowCommsError(const ECommsError& error);
+  void ShowErrorWithDetail(const std::string& message,
+                           const std::string& detail);
   void ShowError(const std::string& message) {
     ::ShowError(options_.showError, message);
   }

@@ -13,7 +13,6 @@
 #include "app/error_display.h"
 #include "app/journal_start.h"
 #include "app/operator_notifier.h"
-#include "app/port_open_detail.h"
 #include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
@@ -61,26 +60,20 @@ void TForm1::WireStation() {
           });
 }
 
-void TForm1::ShowCommsError(const ECommsError& error) {
-  const std::string detail = PortOpenDetail(error, Language());
-  if (detail.empty() || !options_.showErrorWithDetail) {
-    return ShowError(error.what());
-  }
-  options_.showErrorWithDetail(
-      QString::fromStdString(WithFullStop(error.what())),
-      QString::fromStdString(detail));
+void TForm1::ShowErrorWithDetail(const std::string& message,
+                                 const std::string& detail) {
+  options_.showErrorWithDetail(QString::fromStdString(WithFullStop(message)),
+                               QString::fromStdString(detail));
 }
 
 void TForm1::RecoverEarlierRuns() {
-  if (options_.journalFolder.empty()) return;
   const NoticeDisplay notice = [this](const QString& text) {
     notifier_->RunRecovered(text);
     broker_->PublishRecovery(text);
     options_.showNotice(text);
   };
   RunGuarded([&] {
-    ::RecoverEarlierRuns(options_.journalFolder, LogDirectory(), Language(),
-                         options_.clock(), notice, options_.showError);
+    ShowRecovery(station_->RecoverEarlierRuns(), notice, options_.showError);
   });
 }
 

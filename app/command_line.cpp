@@ -1,7 +1,6 @@
 #include "app/command_line.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 QString ProgramVersion() { return QStringLiteral(RELAY_MONITOR_VERSION); }
 
@@ -28,16 +27,17 @@ bool MayHoldQtOptions(const QStringList& arguments) {
   return false;
 }
 
-// Help and version are our own options, not addHelpOption() and
-// addVersionOption(): those are answered only by process(), which exits
-// with status 1 on an error and prints no usage.
+namespace {
+
+const QString kDescription = QStringLiteral(
+    "Shows the reports of a relay control device on a serial line as dated "
+    "log lines.");
+
+}  // namespace
+
 CommandLine::CommandLine(const QStringList& arguments)
-    : help_({QStringLiteral("h"), QStringLiteral("help")},
-            QStringLiteral("Displays help on commandline options.")),
-      helpAll_(QStringLiteral("help-all"),
+    : helpAll_(QStringLiteral("help-all"),
                QStringLiteral("Displays help including Qt specific options.")),
-      version_({QStringLiteral("v"), QStringLiteral("version")},
-               QStringLiteral("Displays version information.")),
       port_(QStringLiteral("port"),
             QStringLiteral(
                 "Presets the port field (e.g. 3, ttyUSB0 or /dev/pts/4)."),
@@ -53,71 +53,51 @@ CommandLine::CommandLine(const QStringList& arguments)
              QStringLiteral("Opens the plant view instead: every station "
                             "that publishes to the broker of the [mqtt] "
                             "settings, read only.")),
-      arguments_(arguments) {
-  parser_.addOption(help_);
-  parser_.addOption(helpAll_);
-  parser_.addOption(version_);
-  AddProgramOptions(parser_);
-
-  if (!parser_.parse(arguments)) {
-    action_ = Action::UsageError;
-    error_ = parser_.errorText();
-  } else if (parser_.isSet(help_)) {
-    action_ = Action::PrintHelp;
-  } else if (parser_.isSet(helpAll_)) {
-    action_ = Action::PrintHelpAll;
-  } else if (parser_.isSet(version_)) {
-    action_ = Action::PrintVersion;
-  } else if (!parser_.positionalArguments().isEmpty()) {
-    action_ = Action::UsageError;
-    error_ = QStringLiteral("Unexpected argument '%1'.")
-                 .arg(parser_.positionalArguments().constFirst());
+      arguments_(arguments),
+      line_(kDescription, &helpAll_) {
+  for (const QCommandLineOption* option :
+       {&port_, &start_, &defaults_, &plant_}) {
+    line_.AddOption(*option);
   }
-}
-
-void CommandLine::AddProgramOptions(QCommandLineParser& parser) const {
-  parser.setApplicationDescription(
-      QStringLiteral("Shows the reports of a relay control device on a "
-                     "serial line as dated log lines."));
-  parser.addOption(port_);
-  parser.addOption(start_);
-  parser.addOption(defaults_);
-  parser.addOption(plant_);
-}
-
-QString CommandLine::port() const { return parser_.value(port_); }
-bool CommandLine::start() const { return parser_.isSet(start_); }
-bool CommandLine::defaults() const { return parser_.isSet(defaults_); }
-bool CommandLine::plant() const { return parser_.isSet(plant_); }
-
-QString CommandLine::Output() const {
-  switch (action_) {
-    case Action::PrintVersion:
-      return QCoreApplication::applicationName() + u' ' + ProgramVersion() +
-             u'\n';
-    case Action::PrintHelp:
-    case Action::PrintHelpAll:
-      return parser_.helpText();
-    case Action::UsageError:
-      return error_ + u'\n' + parser_.helpText();
-    case Action::Run:
+  line_.Parse(arguments);
+  switch (line_.answer()) {
+    case ProgramCommandLine::Answer::kRun:
+      if (line_.AfterHelpAsked()) action_ = Action::PrintHelpAll;
+      break;
+    case ProgramCommandLine::Answer::kPrintHelp:
+      action_ = Action::PrintHelp;
+      break;
+    case ProgramCommandLine::Answer::kPrintVersion:
+      action_ = Action::PrintVersion;
+      break;
+    case ProgramCommandLine::Answer::kUsageError:
+      action_ = Action::UsageError;
       break;
   }
-  return {};
+}
+
+QString CommandLine::port() const { return line_.parser().value(port_); }
+bool CommandLine::start() const { return line_.parser().isSet(start_); }
+bool CommandLine::defaults() const { return line_.parser().isSet(defaults_); }
+bool CommandLine::plant() const { return line_.parser().isSet(plant_); }
+
+QString CommandLine::Output() const {
+  if (action_ == Action::PrintHelpAll) return line_.parser().helpText();
+  return line_.Output(ProgramVersion());
 }
 
 int CommandLine::Print() const {
   if (action_ == Action::PrintHelpAll) {
     // Qt lists its own options only from process(), which prints and exits.
     QCommandLineParser all;
+    all.setApplicationDescription(kDescription);
     all.addHelpOption();
     all.addVersionOption();
-    AddProgramOptions(all);
+    for (const QCommandLineOption* option :
+         {&port_, &start_, &defaults_, &plant_}) {
+      all.addOption(*option);
+    }
     all.process(arguments_);
   }
-  const QByteArray text = Output().toLocal8Bit();
-  std::FILE* to = action_ == Action::UsageError ? stderr : stdout;
-  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), to);
-  std::fflush(to);
-  return action_ == Action::UsageError ? kUsageExitStatus : 0;
+  return line_.Print(Output());
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "station/program_command_line.h"
+
 // The program's version, from the build (the project's version).
 QString ProgramVersion();
 
@@ -17,9 +19,6 @@ QString ProgramVersion();
 // from an unknown one; a command line without any needs no display to be
 // called wrong.
 bool MayHoldQtOptions(const QStringList& arguments);
-
-// Exit status of a command line the program does not understand.
-inline constexpr int kUsageExitStatus = 2;
 
 class CommandLine {
  public:
@@ -51,18 +50,12 @@ class CommandLine {
   int Print() const;
 
  private:
-  // The options the monitor itself reads, beside help and version.
-  void AddProgramOptions(QCommandLineParser& parser) const;
-
-  QCommandLineOption help_;
   QCommandLineOption helpAll_;
-  QCommandLineOption version_;
   QCommandLineOption port_;
   QCommandLineOption start_;
   QCommandLineOption defaults_;
   QCommandLineOption plant_;
   QStringList arguments_;
-  QCommandLineParser parser_;
+  ProgramCommandLine line_;
   Action action_ = Action::Run;
-  QString error_;
 };

@@ -85,10 +85,67 @@ Form1Controls::~Form1Controls() = default;
 
 QFont Form1Font() { return WindowFontOf(); }
 
-void CreateForm1Controls(
-    QWidget* form, Form1Controls& c,
-    std::function<std::vector<comm32::PortEntry>()> portLister,
-    std::function<i18n::Language()> language) {
+i18n::Language Form1Controls::LanguageChosen() const {
+  if (RadioButton1->isChecked()) return i18n::lgLatvian;
+  if (RadioButton2->isChecked()) return i18n::lgRussian;
+  return i18n::lgEnglish;
+}
+
+void Form1Controls::UpdateLanguageTabStops() {
+  for (QRadioButton* b : {RadioButton1, RadioButton2, RadioButton3}) {
+    b->setFocusPolicy(b->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+  }
+}
+
+void Form1Controls::ShowCaptions(i18n::Language language) {
+  const i18n::Captions& c = i18n::CaptionTable[language];
+  Label2->setText(Q(c.label2));
+  Label2->adjustSize();
+  Button1->setText(Q(c.button1));
+  Button2->setText(Q(c.button2));
+  Button3->setText(Q(c.button3Prefix) + LogFolderCaption());
+  GroupBox1->setTitle(Q(c.groupBox1));
+  for (auto [label, text] : {std::pair{Label11, c.label11},
+                             {Label12, c.label12},
+                             {Label13, c.label13},
+                             {Label14, c.label14}}) {
+    label->setText(Q(text));
+    label->adjustSize();
+  }
+  CheckBox1->setText(Q(c.checkBox1));
+  CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
+}
+
+StationSettings Form1Controls::SettingsShown() const {
+  StationSettings s;
+  for (int i = 0; i < i18n::kInputCount; ++i)
+    s.relayNames[i] = RelayEdits[i]->text();
+  s.port = Edit9->text();
+  s.speed = Edit10->text();
+  s.dataBits = Edit11->text();
+  s.autoSavePeriod = Edit12->text();
+  s.clearAfterSave = CheckBox1->isChecked();
+  s.reconnect = CheckBox2->isChecked();
+  s.language = LanguageChosen();
+  return s;
+}
+
+void Form1Controls::ShowSettings(const StationSettings& s) {
+  for (int i = 0; i < i18n::kInputCount; ++i)
+    RelayEdits[i]->setText(s.relayNames[i]);
+  Edit9->setText(s.port);
+  Edit10->setText(s.speed);
+  Edit11->setText(s.dataBits);
+  Edit12->setText(s.autoSavePeriod);
+  CheckBox1->setChecked(s.clearAfterSave);
+  CheckBox2->setChecked(s.reconnect);
+  QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3};
+  buttons[s.language]->setChecked(true);
+}
+
+void CreateForm1Controls(QWidget* form, Form1Controls& c,
+                         station::PortLister portLister,
+                         std::function<i18n::Language()> language) {
   c.Label1 = MakeLabel(form, "Label1", 16, 40, 249, 13, Q(i18n::InitialLabel1));
   const i18n::Captions& lv = i18n::CaptionTable[i18n::lgLatvian];
   c.Button1 =

@@ -10,6 +10,7 @@
 
 #include "app/port_list_menu.h"
 #include "i18n/texts.h"
+#include "station/settings_schema.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -56,14 +57,26 @@ struct Form1Controls {
 
   Form1Controls();
   ~Form1Controls();
+
+  // The language whose button is selected.
+  i18n::Language LanguageChosen() const;
+  // Only the selected language button takes the focus from Tab.
+  void UpdateLanguageTabStops();
+  // The designer's captions in `language`; Label1, the run's prompt, is
+  // the window's.
+  void ShowCaptions(i18n::Language language);
+  // The settings the controls hold, as they are remembered; and the
+  // controls set to `settings` (selecting a language button runs its
+  // handler).
+  StationSettings SettingsShown() const;
+  void ShowSettings(const StationSettings& settings);
 };
 
 // Creates the controls on `form`; the port list offers `portLister`'s
 // ports, its texts in `language`.
-void CreateForm1Controls(
-    QWidget* form, Form1Controls& controls,
-    std::function<std::vector<comm32::PortEntry>()> portLister,
-    std::function<i18n::Language()> language);
+void CreateForm1Controls(QWidget* form, Form1Controls& controls,
+                         station::PortLister portLister,
+                         std::function<i18n::Language()> language);
 
 // "MS Sans Serif" 8 pt where installed, else the system's UI font at 8 pt.
 QFont Form1Font();

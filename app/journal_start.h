@@ -1,16 +1,11 @@
-// At start: the journals of earlier runs that ended without saving go to
-// the log folder, and the operator is told what went where (or why not).
+// At start: what the recovery of earlier runs did, as the operator is told
+// it: one box for the files written, one for the journals that stay.
 #pragma once
-
-#include <filesystem>
 
 #include "app/error_display.h"
 #include "app/notice_display.h"
-#include "app/platform_text.h"
-#include "i18n/texts.h"
+#include "station/earlier_runs.h"
 
-void RecoverEarlierRuns(const std::filesystem::path& journalFolder,
-                        const std::filesystem::path& logDirectory,
-                        i18n::Language language, const ClockText& now,
-                        const NoticeDisplay& showNotice,
-                        const ErrorDisplay& showError);
+void ShowRecovery(const station::EarlierRuns& runs,
+                  const NoticeDisplay& showNotice,
+                  const ErrorDisplay& showError);

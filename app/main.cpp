@@ -6,9 +6,9 @@
 #include "app/command_line.h"
 #include "app/error_display.h"
 #include "app/journal_folder.h"
-#include "app/plant_launch.h"
 #include "app/program_icon.h"
 #include "app/unattended_close.h"
+#include "plantview/plant_launch.h"
 #include "station/closing_signals.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/operator_notifier.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringList>
@@ -62,8 +63,21 @@ OperatorNotifier::OperatorNotifier(station::Station& station,
                 to == station::RunState::kRunning) {
               last_.fill(-1);
             }
+            // Stop COM or the close ends the run: what it said of its line
+            // is over.
+            if ((to == station::RunState::kIdle ||
+                 to == station::RunState::kClosed) &&
+                lineShown_) {
+              lineShown_ = false;
+              notifications_.close(kLineTag);
+            }
           });
+  // The program's end takes its notifications off the screen.
+  connect(qApp, &QCoreApplication::aboutToQuit, this,
+          [this] { notifications_.closeAll(); });
 }
+
+OperatorNotifier::~OperatorNotifier() { notifications_.closeAll(); }
 
 void OperatorNotifier::SetLanguage(i18n::Language language) {
   for (QAction* action : actions_) {
@@ -131,6 +145,7 @@ void OperatorNotifier::LineLost(const QString& reason) {
   // Critical and kept until dismissed: nobody may be at the screen.
   Show(Format(i18n::NotifyLineLostFormat[language], {context_.port()}), reason,
        NotificationUrgency::Critical, 0, kLineTag);
+  lineShown_ = true;
 }
 
 void OperatorNotifier::LineBack(std::chrono::seconds away) {
@@ -153,7 +168,9 @@ void OperatorNotifier::Failed(station::FailureKind kind,
       return Show(Q(i18n::NotifyJournalFailedText[language]), message,
                   NotificationUrgency::Critical, -1, {});
     case station::FailureKind::kLine:
-      // Reconnect off: the line is lost and the run has ended.
+      // Reconnect off: the line is lost and the run has ended; this one
+      // stays until dismissed.
+      lineShown_ = false;
       return Show(
           Format(i18n::NotifyLineLostFormat[language], {context_.port()}),
           message, NotificationUrgency::Critical, 0, kLineTag);

@@ -1,7 +1,8 @@
 // Tells the operator, outside the window, what the window alone would not
 // show while it is behind others or the screen is locked: a lost line (and
-// its return), a failed save, a journal that cannot be written, a run of an
-// earlier start recovered, and the changes of the inputs the operator chose
+// its return; both closed when Stop COM or the close ends the run, and at
+// the program's end), a failed save, a journal that cannot be written, a run of
+// an earlier start recovered, and the changes of the inputs the operator chose
 // on a lamp's context menu (kept in the settings file).
 #pragma once
 
@@ -12,11 +13,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/desktop_notifications.h"
-#include "app/input_lamps.h"
 #include "decoder/decoder_host.h"
 #include "i18n/texts.h"
 #include "station/station.h"
+#include "widgets/desktop_notifications.h"
+#include "widgets/input_lamps.h"
 
 class QAction;
 
@@ -35,6 +36,7 @@ class OperatorNotifier : public QObject {
   // Follows `station`; puts the choice on each lamp's context menu.
   OperatorNotifier(station::Station& station, const InputLamps& lamps,
                    Context context, QObject* parent);
+  ~OperatorNotifier() override;
 
   // Called with the notice of each run recovered at start.
   void RunRecovered(const QString& notice);
@@ -62,6 +64,8 @@ class OperatorNotifier : public QObject {
   DesktopNotifications notifications_;
   std::array<QAction*, i18n::kInputCount> actions_{};
   std::uint16_t watched_ = 0;  // bit i: input i + 1
+  // The line's notification (lost, or back) of a run still going is shown.
+  bool lineShown_ = false;
   // The states the run last reported; -1 before its first report.
   std::array<int, i18n::kInputCount> last_{};
 };

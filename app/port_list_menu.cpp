@@ -25,8 +25,8 @@ PortListMenu::PortListMenu(QLineEdit* field, Lister lister, LanguageOf language)
 
 QMenu* PortListMenu::Open() {
   menu_->clear();
-  const std::vector<comm32::PortEntry> entries = lister_();
-  for (const comm32::PortEntry& e : entries) {
+  const std::vector<station::PortEntry> entries = lister_();
+  for (const station::PortEntry& e : entries) {
     // An "&" of an adapter's description is text, not a shortcut mark.
     QString label = QString::fromStdString(e.label);
     label.replace(QLatin1Char('&'), QStringLiteral("&&"));

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "comm32/port_list.h"
 #include "i18n/texts.h"
+#include "station/port_choices.h"
 
 class QAction;
 class QLineEdit;
@@ -18,7 +18,7 @@ class PortListMenu : public QObject {
   Q_OBJECT
 
  public:
-  using Lister = std::function<std::vector<comm32::PortEntry>()>;
+  using Lister = station::PortLister;
   using LanguageOf = std::function<i18n::Language()>;
 
   PortListMenu(QLineEdit* field, Lister lister, LanguageOf language);

@@ -9,11 +9,11 @@
 #include <functional>
 
 #include "app/error_display.h"
-#include "app/input_lamps.h"
 #include "app/platform_text.h"
 #include "decoder/decoder_host.h"
 #include "timeline/dump_timeline.h"
 #include "timeline/run_timeline.h"
+#include "widgets/input_lamps.h"
 
 class QLineEdit;
 class QPushButton;

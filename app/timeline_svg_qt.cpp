@@ -2,7 +2,7 @@
 #include <QSvgGenerator>
 
 #include "app/timeline_svg.h"
-#include "app/timeline_view.h"
+#include "widgets/timeline_view.h"
 
 bool TimelineSvgAvailable() { return true; }
 

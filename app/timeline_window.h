@@ -10,9 +10,9 @@
 
 #include "app/error_display.h"
 #include "app/platform_text.h"
-#include "app/timeline_view.h"
 #include "timeline/dump_timeline.h"
 #include "timeline/run_timeline.h"
+#include "widgets/timeline_view.h"
 
 class QCheckBox;
 class QLabel;

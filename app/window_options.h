@@ -11,8 +11,8 @@
 #include "app/error_display.h"
 #include "app/notice_display.h"
 #include "app/platform_text.h"
-#include "comm32/port_list.h"
 #include "station/clock_text.h"
+#include "station/port_choices.h"
 
 // What a window is given, the seams of a test among it: where the log goes,
 // how errors, notices and the close question reach the operator, and the
@@ -31,7 +31,7 @@ struct WindowOptions {
   QString settingsFile;
   bool useDefaults = false;  // --defaults: the file is not read, only written
   // The ports the list under the port field offers; empty: the system's.
-  std::function<std::vector<comm32::PortEntry>()> portLister;
+  station::PortLister portLister;
   // Where the journal of the log lines goes; empty: no journal (the
   // program sets it, a window of a test writes none).
   std::filesystem::path journalFolder;

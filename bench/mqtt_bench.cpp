@@ -298,8 +298,6 @@ void Throughput(int port, int reports, Report& report) {
       publishing->Start();
       WaitConnected(publishing->publisher(), 10000);
     }
-    QObject::connect(&station, &station::Station::linesAppended, &station,
-                     [&] { station.LinesShowing(); });
     const auto start = Clock::now();
     for (int i = 0; i < reports; ++i) {
       const std::uint8_t change[] = {'1', std::uint8_t(i % 2 ? 0xFF : 0xFE),

@@ -19,9 +19,9 @@
 #include <string>
 #include <thread>
 
-#include "app/plant_window.h"
 #include "bench/bench.h"
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
+#include "plantview/plant_window.h"
 #include "tests/support/mosquitto_broker.h"
 
 namespace bench {

@@ -86,10 +86,10 @@ void RunReconnect(const Options& o, Report& report) {
   // set bit is an open input, as the run's reset state has them all).
   bool awaiting = false;
   Clock::time_point stored;
-  const std::string name = form.RelayName(1) + "  ";
+  const std::string name = form.Station().RelayName(1) + "  ";
   QObject context;
   QObject::connect(
-      form.Comm321, &TComm32::OnReceiveData, &context,
+      form.Station().Comm(), &TComm32::OnReceiveData, &context,
       [&](TComm32*, const QByteArray&) {
         // Connected after the window's handler: the chunk's
         // lines are in the store now.

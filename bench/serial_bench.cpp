@@ -185,7 +185,7 @@ void RunSerial(const Options& o, Report& report) {
 
   Received received;
   QObject context;
-  QObject::connect(form.Comm321, &TComm32::OnReceiveData, &context,
+  QObject::connect(form.Station().Comm(), &TComm32::OnReceiveData, &context,
                    [&](TComm32*, const QByteArray& chunk) {
                      // Connected after the window's handler: the chunk's
                      // lines are in the store now.
@@ -273,9 +273,11 @@ void RunSerial(const Options& o, Report& report) {
       lastBeat = now;
     });
     std::size_t mostQueued = 0;
-    QObject::connect(form.Comm321, &TComm32::OnReceiveData, &beat, [&] {
-      mostQueued = std::max(mostQueued, form.Comm321->QueuedChunkCount());
-    });
+    QObject::connect(
+        form.Station().Comm(), &TComm32::OnReceiveData, &beat, [&] {
+          mostQueued =
+              std::max(mostQueued, form.Station().Comm()->QueuedChunkCount());
+        });
     const std::size_t traceBefore =
         static_cast<std::size_t>(form.Memo2->LineCount());
     const auto begin = Clock::now();
@@ -299,7 +301,7 @@ void RunSerial(const Options& o, Report& report) {
         busy,
         [&] {
           return received.hash.bytes >= sent.bytes &&
-                 form.Comm321->QueuedChunkCount() == 0;
+                 form.Station().Comm()->QueuedChunkCount() == 0;
         },
         received, 5000);
     const double emptyAfterMs = Ms(Clock::now() - burstEnd);
@@ -376,8 +378,8 @@ void RunSerial(const Options& o, Report& report) {
     return;
   }
   Received withJournal;
-  QObject::connect(journalled.Comm321, &TComm32::OnReceiveData, &context,
-                   [&](TComm32*, const QByteArray& chunk) {
+  QObject::connect(journalled.Station().Comm(), &TComm32::OnReceiveData,
+                   &context, [&](TComm32*, const QByteArray& chunk) {
                      withJournal.chunkTimes.push_back(Clock::now());
                      withJournal.hash.Add(
                          reinterpret_cast<const std::uint8_t*>(chunk.data()),

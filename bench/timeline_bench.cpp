@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/timeline_view.h"
 #include "bench/bench.h"
 #include "timeline/run_timeline.h"
+#include "widgets/timeline_view.h"
 
 namespace bench {
 

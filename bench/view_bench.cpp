@@ -195,14 +195,17 @@ void RunView(const Options& o, Report& report) {
         memo.AppendLine(line);
         if (journal) log.Add(line);
       };
-      if (journal) memo.SetBeforeRefresh([&] { log.LinesShowing(); });
-      auto chunkDone = [&] { memo.LinesAppended(); };
+      // As the station does: the journal writes a chunk's lines before the
+      // view is told of them.
+      auto chunkDone = [&] {
+        if (journal) log.WriteAdded();
+        memo.LinesAppended();
+      };
       Feed(5000, o.batch, append, chunkDone);
       memo.Clear();
       log.Saved();
       Idle(50);
       FeedResult run = Feed(o.lines, o.batch, append, chunkDone);
-      memo.SetBeforeRefresh({});
       if (journal) {
         journalStallMs = std::max(journalStallMs, run.LongestChunkMs());
       }

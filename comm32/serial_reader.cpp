@@ -136,11 +136,12 @@ void SerialReader::OnReadyRead() {
     const QByteArray bytes =
         port_->read(std::min(port_->bytesAvailable(), room));
     got = true;
-    if (gathered_.Add(std::string_view(bytes.constData(),
+    const bool full =
+        gathered_.Add(std::string_view(bytes.constData(),
                                        static_cast<std::size_t>(bytes.size())),
-                      ChunkGatherer::Clock::now())) {
-      Flush();
-    }
+                      ChunkGatherer::Clock::now());
+    bytesRead_ += static_cast<std::uint64_t>(bytes.size());
+    if (full) Flush();
   }
   if (!got) return;
   if (gathered_.Empty()) {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -68,6 +69,8 @@ class SerialReader : public QObject {
   }
   // On the reader thread: reads again what waited while reading was held.
   void Resume();
+  // Bytes taken from the port into chunks so far; read from any thread.
+  std::uint64_t BytesRead() const { return bytesRead_.load(); }
 
  signals:
   void ChunkRead(const QByteArray& chunk);
@@ -93,6 +96,7 @@ class SerialReader : public QObject {
   bool failed_ = false;
   bool hungUp_ = false;
   QString failure_;
+  std::atomic<std::uint64_t> bytesRead_ = 0;
 };
 
 }  // namespace comm32

@@ -232,3 +232,7 @@ void TComm32::ResumeReaderIfRoom() {
 void TComm32::DeliverQueuedChunks() { TakeQueued(false); }
 
 std::size_t TComm32::QueuedChunkCount() const { return backlog_.load(); }
+
+std::uint64_t TComm32::BytesRead() const {
+  return reader_ ? reader_->BytesRead() : 0;
+}

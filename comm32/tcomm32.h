@@ -73,6 +73,9 @@ class TComm32 : public QObject {
   void DeliverQueuedChunks();
   // Chunks the reader has queued that are not handed over yet.
   std::size_t QueuedChunkCount() const;
+  // Bytes the reader of the open port has read so far (gathered or
+  // queued); 0 when no port is open.
+  std::uint64_t BytesRead() const;
 
  signals:
   // One chunk of 1..wire::kMaxChunk bytes; chunk.constData()[chunk.size()] is

@@ -73,12 +73,15 @@ inline constexpr PerLanguage<Text> PlantDroppedFormat = {
     "Неверных сообщений: %s (первое: %s — %s)",
     "Bad messages: %s (the first: %s — %s)"};
 // One per plant::Fault, in its order.
-inline constexpr std::array<PerLanguage<Text>, 5> PlantFaultTexts = {{
+inline constexpr std::array<PerLanguage<Text>, 7> PlantFaultTexts = {{
     {"nezināma tēma", "неизвестная тема", "unknown topic"},
     {"nederīgs stacijas nosaukums", "неверное имя станции", "bad station id"},
     {"pārāk daudz staciju", "слишком много станций", "too many stations"},
     {"pārāk liels", "слишком большое", "too large"},
     {"nederīgs saturs", "неверное содержимое", "bad payload"},
+    {"pārāk daudz vienlaikus", "слишком много сразу", "too many at once"},
+    {"sasniegts atmiņas ierobežojums", "достигнут предел памяти",
+     "memory limit reached"},
 }};
 
 // The detail of a station: its id in the title.

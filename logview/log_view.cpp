@@ -214,7 +214,6 @@ QString LogView::LineText(int index) const {
 
 void LogView::Refresh() {
   refresh_timer_.stop();
-  if (before_refresh_) before_refresh_();
   since_refresh_.start();
   TrimLayouts();
   scroller_.SetLineCount(LineCount());

@@ -43,12 +43,6 @@ class LogView : public QAbstractScrollArea {
   // (the station's); null: a store of the view's own. The view starts over
   // at the top, as after Clear.
   void ShowLines(logstore::LogLines* lines);
-  // Called at each refresh, before the lines that arrived since the last one
-  // become visible (the journal writes them there: at most once a frame,
-  // and never after they show).
-  void SetBeforeRefresh(std::function<void()> hook) {
-    before_refresh_ = std::move(hook);
-  }
 
   const logstore::LogLines& Lines() const { return *lines_; }
   int LineCount() const { return static_cast<int>(lines_->Count()); }
@@ -139,7 +133,6 @@ class LogView : public QAbstractScrollArea {
   int widest_ = 0;  // unwrapped: the widest line laid out so far, in pixels
 
   QTimer refresh_timer_;
-  std::function<void()> before_refresh_;
   QElapsedTimer since_refresh_;
   bool syncing_bar_ = false;
 

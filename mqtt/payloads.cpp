@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
 #include <QTime>
 
 namespace mqtt {
@@ -196,6 +197,75 @@ QByteArray DiscoveryPayload(const Topics& topics, const QString& station,
   o[u"payload_not_available"] = QLatin1String(kOffline);
   o[u"device"] = device;
   return Compact(o);
+}
+
+}  // namespace mqtt
+
+namespace mqtt {
+namespace {
+
+struct DecisionWord {
+  AlarmDecision::Kind kind;
+  const char* word;
+};
+constexpr DecisionWord kDecisionWords[] = {
+    {AlarmDecision::Kind::kAcknowledged, kAlarmAcknowledged},
+    {AlarmDecision::Kind::kShelved, kAlarmShelved},
+    {AlarmDecision::Kind::kUnshelved, kAlarmUnshelved},
+    {AlarmDecision::Kind::kOutOfService, kAlarmOutOfService},
+    {AlarmDecision::Kind::kInService, kAlarmInService},
+};
+
+}  // namespace
+
+QByteArray AlarmDecisionPayload(const AlarmDecision& d) {
+  QJsonObject o;
+  for (const DecisionWord& w : kDecisionWords) {
+    if (w.kind == d.kind) o[QLatin1String(alarm_field::kState)] = w.word;
+  }
+  o[QLatin1String(alarm_field::kWho)] = d.who;
+  o[QLatin1String(alarm_field::kNote)] = d.note;
+  o[QLatin1String(alarm_field::kTime)] = IsoTime(d.time);
+  if (d.kind == AlarmDecision::Kind::kShelved) {
+    o[QLatin1String(alarm_field::kUntil)] = IsoTime(d.until);
+  }
+  return Compact(o);
+}
+
+std::optional<AlarmDecision> ParseAlarmDecision(const QByteArray& payload,
+                                                int chars) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    return std::nullopt;
+  }
+  const QJsonObject o = doc.object();
+  AlarmDecision d;
+  const QJsonValue state = o[QLatin1String(alarm_field::kState)];
+  bool known = false;
+  for (const DecisionWord& w : kDecisionWords) {
+    if (state.isString() && state.toString() == QLatin1String(w.word)) {
+      d.kind = w.kind;
+      known = true;
+    }
+  }
+  if (!known) return std::nullopt;
+  const QJsonValue who = o[QLatin1String(alarm_field::kWho)];
+  const QJsonValue note = o[QLatin1String(alarm_field::kNote)];
+  if (!who.isString() || (!note.isUndefined() && !note.isString())) {
+    return std::nullopt;
+  }
+  d.who = who.toString().left(chars);
+  d.note = note.toString().left(chars);
+  d.time = QDateTime::fromString(
+      o[QLatin1String(alarm_field::kTime)].toString(), Qt::ISODateWithMs);
+  if (!d.time.isValid()) return std::nullopt;
+  if (d.kind == AlarmDecision::Kind::kShelved) {
+    d.until = QDateTime::fromString(
+        o[QLatin1String(alarm_field::kUntil)].toString(), Qt::ISODateWithMs);
+    if (!d.until.isValid()) return std::nullopt;
+  }
+  return d;
 }
 
 }  // namespace mqtt

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <cstdint>
+#include <optional>
 
 #include "mqtt/station_events.h"
 #include "mqtt/topics.h"
@@ -37,6 +38,30 @@ QByteArray EventPayload(const LogEvent& event, const QString& run,
 //  "mark":"start","empty":false,"states":[...],"bytes":[...]},...]};
 // a date or time that no calendar holds is null.
 QByteArray DumpPayload(const Dump& dump);
+
+// An operator's decision on an alarm (topics.h: the alarm topics).
+struct AlarmDecision {
+  enum class Kind {
+    kAcknowledged,
+    kShelved,
+    kUnshelved,
+    kOutOfService,
+    kInService
+  };
+  Kind kind = Kind::kAcknowledged;
+  QString who;
+  QString note;
+  QDateTime time;
+  QDateTime until;  // kShelved
+
+  bool operator==(const AlarmDecision&) const = default;
+};
+QByteArray AlarmDecisionPayload(const AlarmDecision& decision);
+// The decision a payload holds, or none when it is not one: not JSON, an
+// unknown state, no valid time, a shelving without its end; texts longer
+// than `chars` are cut.
+std::optional<AlarmDecision> ParseAlarmDecision(const QByteArray& payload,
+                                                int chars = 256);
 
 // Home Assistant's discovery message for input n as a binary sensor.
 QByteArray DiscoveryPayload(const Topics& topics, const QString& station,

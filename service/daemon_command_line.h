@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include "station/program_command_line.h"
+
 namespace service {
 
 // Exit statuses, as service managers and sysexits.h read them.
-inline constexpr int kUsageExitStatus = 2;
+using ::kUsageExitStatus;
 inline constexpr int kConfigExitStatus = 78;  // EX_CONFIG
 
 class DaemonCommandLine {
@@ -22,7 +24,7 @@ class DaemonCommandLine {
   explicit DaemonCommandLine(const QStringList& arguments);
 
   Action action() const { return action_; }
-  QString config() const { return parser_.value(config_); }
+  QString config() const { return line_.parser().value(config_); }
 
   // What PrintVersion, PrintHelp and UsageError print (an error first, then
   // the usage).
@@ -32,12 +34,9 @@ class DaemonCommandLine {
   int Print() const;
 
  private:
-  QCommandLineOption help_;
-  QCommandLineOption version_;
   QCommandLineOption config_;
-  QCommandLineParser parser_;
+  ProgramCommandLine line_;
   Action action_ = Action::Run;
-  QString error_;
 };
 
 }  // namespace service

@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <system_error>
 #include <vector>
 
 #include "i18n/format.h"
 #include "i18n/service_texts.h"
 #include "service/writable_folder.h"
-#include "station/auto_save_period.h"
 #include "station/int_conversion.h"
 
 namespace service {
@@ -25,15 +25,14 @@ namespace {
 // A configuration file larger than this is not one.
 constexpr qint64 kLargestFile = 1 << 20;
 
-const char* const kLanguageCodes[i18n::kLanguageCount] = {"lv", "ru", "en"};
+using settings_schema::Kind;
+using settings_schema::Owner;
 
 // The first problem found ends the reading.
 struct Problem {
   std::string key;
   std::string why;
 };
-
-QString RelayKey(int i) { return QStringLiteral("relays/input%1").arg(i + 1); }
 
 // The broker client's keys, read by its own reader.
 constexpr const char* kMqttKeys[] = {
@@ -55,8 +54,8 @@ class Reader {
 
   // A text of at most `longest` characters, without control characters
   // where `plain` asks for it.
-  void Text(const QString& key, QString& value, int longest = kLongestText,
-            bool plain = false) {
+  void Text(const QString& key, QString& value,
+            int longest = settings_schema::kLongestText, bool plain = false) {
     if (problem_) return;
     const QVariant v = settings_.value(key);
     if (!v.isValid()) return;
@@ -102,14 +101,30 @@ class Reader {
       return;
     }
     QString text;
-    if (!Take(key, text)) return;
-    const QString t = text.trimmed().toLower();
-    if (t == u"true" || t == u"1") {
-      value = true;
-    } else if (t == u"false" || t == u"0") {
-      value = false;
+    if (!TextThere(key, text)) return;
+    if (const std::optional<bool> flag = settings_schema::FlagOfText(text)) {
+      value = *flag;
     } else {
       Fail(key, i18n::ConfigNotFlagText[language_]);
+    }
+  }
+  // A key of the schema, by its kind and checks, into its field.
+  void StationKey(const settings_schema::Key& key, StationSettings& s) {
+    switch (key.kind) {
+      case Kind::kText:
+        Text(key.name, settings_schema::TextOf(s, key), key.longest, key.plain);
+        break;
+      case Kind::kNumber:
+        Integer(key.name, settings_schema::TextOf(s, key), [&](std::int32_t n) {
+          if (key.checkNumber) key.checkNumber(n, language_);
+        });
+        break;
+      case Kind::kFlag:
+        Flag(key.name, s.*key.flag);
+        break;
+      case Kind::kLanguage:  // read first, on its own
+      case Kind::kList:
+        break;
     }
   }
   void Fail(const QString& key, std::string_view why) {
@@ -117,7 +132,7 @@ class Reader {
   }
 
  private:
-  bool Take(const QString& key, QString& text) {
+  bool TextThere(const QString& key, QString& text) {
     QString value;
     const bool there = settings_.contains(key);
     Text(key, value);
@@ -131,16 +146,6 @@ class Reader {
   std::optional<Problem> problem_;
 };
 
-std::optional<i18n::Language> LanguageOf(const QString& text) {
-  for (int l = 0; l < i18n::kLanguageCount; ++l) {
-    if (text.trimmed() == QLatin1String(kLanguageCodes[l])) {
-      return static_cast<i18n::Language>(l);
-    }
-  }
-  return std::nullopt;
-}
-
-// Every key the file may hold, but the other readers' groups.
 // The key a problem of the broker's group is about; a rule between keys
 // names the key that is missing.
 const char* MqttProblemKey(const mqtt::Problem& p) {
@@ -163,13 +168,14 @@ const char* MqttProblemKey(const mqtt::Problem& p) {
   }
 }
 
+// Every key the file may hold: the schema's (the plant view's too, in the
+// window's own file, which a user's service may run on: known, and not the
+// station's) and the broker client's.
 QStringList KnownKeys() {
-  QStringList keys = StationSettingsKeys();
-  keys << QStringLiteral("station/name") << QStringLiteral("station/logFolder");
-  // The plant view's, in the window's own file, which a user's service may
-  // run on: known, and not the station's.
-  keys << QStringLiteral("plant/watchedStations")
-       << QStringLiteral("plant/watchedInputs");
+  QStringList keys;
+  for (const settings_schema::Key& key : settings_schema::Keys()) {
+    keys << key.name;
+  }
   for (const char* name : kMqttKeys) {
     keys << MqttKey(name);
   }
@@ -254,14 +260,14 @@ ConfigReading ReadStationConfig(const QString& file,
   StationConfig config;
   StationSettings& c = config.settings;
   c = DesignerSettings();
-  const QString languageKey = QStringLiteral("window/language");
+  const QString& languageKey = settings_schema::kLanguageKey;
   {
     Reader read(settings, language);
     QString code;
     read.Text(languageKey, code);
     if (read.problem()) return refuse(read.problem()->key, read.problem()->why);
     if (settings.contains(languageKey)) {
-      const auto l = LanguageOf(code);
+      const auto l = settings_schema::LanguageOfCode(code);
       if (!l)
         return refuse(languageKey.toStdString(),
                       i18n::ConfigNotLanguageText[language]);
@@ -278,32 +284,29 @@ ConfigReading ReadStationConfig(const QString& file,
   }
 
   Reader read(settings, language);
-  for (int i = 0; i < i18n::kInputCount; ++i)
-    read.Text(RelayKey(i), c.relayNames[i]);
-  const QString portKey = QStringLiteral("port/field");
-  read.Text(portKey, c.port);
+  std::map<QString, const settings_schema::Key*> serviceKeys;
+  for (const settings_schema::Key& key : settings_schema::Keys()) {
+    if (key.owner == Owner::kStation) read.StationKey(key, c);
+    if (key.owner == Owner::kService) serviceKeys[key.name] = &key;
+  }
   // "COM" alone opens nothing: a station needs its port named.
+  const QString portKey = QStringLiteral("port/field");
   if (!read.problem() && c.port.trimmed().isEmpty()) {
     read.Fail(portKey, i18n::ConfigEmptyText[language]);
   }
-  read.Integer(QStringLiteral("port/speed"), c.speed);
-  read.Integer(QStringLiteral("port/dataBits"), c.dataBits);
-  read.Integer(
-      QStringLiteral("save/autoSavePeriod"), c.autoSavePeriod,
-      [&](std::int32_t seconds) { AutoSavePeriodMs(seconds, language); });
-  read.Flag(QStringLiteral("save/clearAfterSave"), c.clearAfterSave);
-  read.Flag(QStringLiteral("line/reconnect"), c.reconnect);
 
-  const QString nameKey = QStringLiteral("station/name");
+  const QString& nameKey = settings_schema::kStationNameKey;
+  const settings_schema::Key& nameRule = *serviceKeys.at(nameKey);
   config.name = info.completeBaseName();
-  read.Text(nameKey, config.name, kLongestStationName, true);
+  read.Text(nameKey, config.name, nameRule.longest, nameRule.plain);
   if (!read.problem() && config.name.trimmed().isEmpty()) {
     read.Fail(nameKey, i18n::ConfigEmptyText[language]);
   }
 
-  const QString folderKey = QStringLiteral("station/logFolder");
+  const QString& folderKey = settings_schema::kLogFolderKey;
+  const settings_schema::Key& folderRule = *serviceKeys.at(folderKey);
   QString folder;
-  read.Text(folderKey, folder, kLongestText, true);
+  read.Text(folderKey, folder, folderRule.longest, folderRule.plain);
   if (read.problem()) return refuse(read.problem()->key, read.problem()->why);
   if (settings.contains(folderKey)) {
     if (folder.isEmpty()) {

@@ -26,11 +26,6 @@ struct StationConfig {
   bool operator==(const StationConfig&) const = default;
 };
 
-// Longest text a key may hold: a port path or a relay name longer than a
-// path can be is no setting.
-inline constexpr int kLongestText = 4096;
-inline constexpr int kLongestStationName = 255;
-
 struct ConfigReading {
   std::optional<StationConfig> config;  // none when the file cannot be used
   std::string problem;                  // the one line telling why

@@ -7,7 +7,6 @@
 #include "i18n/format.h"
 #include "i18n/service_texts.h"
 #include "i18n/texts.h"
-#include "logstore/journal_recovery.h"
 #include "service/broker_link.h"
 #include "service/daemon_command_line.h"
 #include "service/event_journal.h"
@@ -60,44 +59,6 @@ void StationService::Start() {
   QDir::setCurrent(QString::fromStdString(Utf8(
       places_.traceFolder.empty() ? config_.logFolder : places_.traceFolder)));
 
-  // The lines of earlier runs that ended without saving, before this run
-  // takes the journal folder.
-  // As the window tells them: a save the end of a run interrupted, the
-  // lines no save had written, a journal that could not be written out.
-  std::vector<JournalEvent> recovered;
-  const auto tell = [&](Priority priority, std::string message,
-                        const std::filesystem::path& file = {}) {
-    JournalEvent e;
-    e.kind = EventKind::kRecovery;
-    e.priority = priority;
-    e.station = config_.name.toStdString();
-    e.message = std::move(message);
-    e.file = file.empty() ? std::string() : Utf8(file);
-    recovered.push_back(std::move(e));
-  };
-  const ClockText now = ClockTextNow();
-  for (const logstore::RecoveredJournal& r : logstore::RecoverJournals(
-           places_.journalFolder, config_.logFolder, now.date, now.moment)) {
-    if (!r.finished.empty()) {
-      tell(
-          Priority::kNotice,
-          i18n::FormatText(i18n::FinishedSaveFormat[language],
-                           {std::to_string(r.finishedLines), Utf8(r.finished)}),
-          r.finished);
-    }
-    if (!r.file.empty()) {
-      tell(Priority::kNotice,
-           i18n::FormatText(i18n::RecoveredLinesFormat[language],
-                            {std::to_string(r.lines), Utf8(r.file)}),
-           r.file);
-    }
-    if (!r.error.empty()) {
-      tell(Priority::kError,
-           i18n::FormatText(i18n::RecoveryFailedFormat[language], {r.error}));
-    }
-  }
-  for (const JournalEvent& e : recovered) WriteJournalEvent(e);
-
   station::StationOptions options;
   options.logDirectory = config_.logFolder;
   options.journalFolder = places_.journalFolder;
@@ -108,10 +69,27 @@ void StationService::Start() {
   };
   station_ = std::make_unique<station::Station>(std::move(options));
   station_->SetSettings(config_.settings);
+  // The lines of earlier runs that ended without saving, before the run;
+  // told as the window tells them.
+  const station::EarlierRuns earlier = station_->RecoverEarlierRuns();
+  const auto tell = [&](Priority priority, const std::string& message,
+                        const std::filesystem::path& file) {
+    JournalEvent e;
+    e.kind = EventKind::kRecovery;
+    e.priority = priority;
+    e.station = config_.name.toStdString();
+    e.message = message;
+    e.file = file.empty() ? std::string() : Utf8(file);
+    WriteJournalEvent(e);
+  };
+  for (const station::RecoveredFile& r : earlier.recovered) {
+    tell(Priority::kNotice, r.text, r.file);
+  }
+  for (const std::string& failure : earlier.failures) {
+    tell(Priority::kError, failure, {});
+  }
   events_ =
       std::make_unique<EventJournal>(*station_, config_.name.toStdString());
-  connect(station_.get(), &station::Station::linesAppended, this,
-          [this] { station_->LinesShowing(); });
   connect(station_.get(), &station::Station::runStateChanged, this,
           &StationService::TellStatus);
   connect(station_.get(), &station::Station::saved, this,

@@ -27,11 +27,11 @@ LogJournal::~LogJournal() {
   journal_.Finish();  // ends the sync thread before this object goes
 }
 
-void LogJournal::LinesShowing() {
+void LogJournal::WriteAdded() {
   journal_.Write();
   if (journal_.NeedsSync() && !sync_.isActive()) {
     // Due at once after a quiet second, else when the second is over; from
-    // the event loop, not inside the refresh.
+    // the event loop, never inside the chunk that wrote.
     const auto delay = std::chrono::ceil<std::chrono::milliseconds>(
         journal_.SyncDelay(logstore::Journal::Clock::now()));
     sync_.start(delay);

@@ -1,7 +1,7 @@
-// The window's link to the journal: takes each line as it enters the log
-// view's store, writes them (one write) before the view shows them, syncs
-// at most once a second while lines arrive, follows the saves, and tells the
-// operator once when the journal cannot be written.
+// The station's link to the journal: takes each line as it enters the log's
+// store, writes the lines of each chunk or event with one write before
+// anyone is told of them, syncs at most once a second while lines arrive,
+// follows the saves, and tells once when the journal cannot be written.
 #pragma once
 
 #include <QObject>
@@ -26,10 +26,9 @@ class LogJournal : public QObject {
   ~LogJournal() override;
 
   void Add(std::string_view line) { journal_.Add(line); }
-  // The view is about to show what was added: one write of all of it (the
-  // lines of every chunk since the view's last refresh), and a sync when
-  // one is due.
-  void LinesShowing();
+  // What was added since the last write goes out in one write; the sync
+  // follows when it is due (at most once a second while lines arrive).
+  void WriteAdded();
   // The mark a save records before its file takes its name.
   logstore::CommitMark MarkForSave();
   void Saved();

@@ -138,6 +138,14 @@ void Station::RetryLine() {
   Handle(RunEvent::kRetryOpened);
 }
 
+EarlierRuns Station::RecoverEarlierRuns() {
+  if (options_.journalFolder.empty()) return {};
+  // This run's own journal is held: it is never among them.
+  return station::RecoverEarlierRuns(options_.journalFolder,
+                                     options_.logDirectory, Language(),
+                                     options_.clock());
+}
+
 bool Station::Close() { return CloseWith(RunEvent::kCloseAsked); }
 
 bool Station::ClosingSignal(int) { return CloseWith(RunEvent::kClosingSignal); }
@@ -175,10 +183,10 @@ bool Station::Ask(const std::string& reason) {
 void Station::ReceiveChunk(const std::uint8_t* buffer, std::size_t length) {
   // One notice of each kind for all lines of the chunk, even when decoding
   // stopped half way, so no line waits for the next chunk.
-  struct Tell {
+  struct ChunkNotices {
     Station& s;
-    ~Tell() {
-      emit s.linesAppended();
+    ~ChunkNotices() {
+      s.LinesTaken();
       if (s.traceAppended_) {
         s.traceAppended_ = false;
         emit s.traceAppended();
@@ -190,7 +198,7 @@ void Station::ReceiveChunk(const std::uint8_t* buffer, std::size_t length) {
     }
   };
   {
-    Tell tell{*this};
+    ChunkNotices notices{*this};
     lineWatch_.DataArrived();
     decoder_.ReceiveData(buffer, length);
   }
@@ -231,10 +239,6 @@ void Station::CheckMemoryCap() {
                 {std::to_string(count),
                  std::to_string(memoryCap_ / (std::uint64_t{1} << 20))}) +
             "  " + clock.date + " " + clock.time);
-}
-
-void Station::LinesShowing() {
-  if (journal_) journal_->LinesShowing();
 }
 
 // --- The machine's steps ----------------------------------------------------
@@ -409,6 +413,11 @@ void Station::AppendLogLine(std::string_view line) {
 
 void Station::AppendNow(const std::string& line) {
   AppendLogLine(line);
+  LinesTaken();
+}
+
+void Station::LinesTaken() {
+  if (journal_) journal_->WriteAdded();
   emit linesAppended();
 }
 

@@ -19,6 +19,7 @@
 #include "decoder/report_decoder.h"
 #include "logstore/log_lines.h"
 #include "station/clock_text.h"
+#include "station/earlier_runs.h"
 #include "station/reconnect.h"
 #include "station/run_machine.h"
 #include "station/serial_line.h"
@@ -91,14 +92,14 @@ class Station : public QObject, public decoder::DecoderHost {
   void AutoSaveTick();
   void RetryLine();
 
+  // Once at start, before the run: the journals of earlier runs that ended
+  // without saving go to the log folder; what went where is returned.
+  EarlierRuns RecoverEarlierRuns();
+
   // What failed in an event of the line or a timer, told through failed().
   void ReportFailure(const std::string& message) {
     Fail(FailureKind::kOther, message);
   }
-
-  // The log's lines are about to be shown: the journal writes them first.
-  // A station without a view calls it after each linesAppended.
-  void LinesShowing();
 
   RunState State() const { return machine_.State(); }
   bool WaitingForLine() const { return State() == RunState::kWaiting; }
@@ -139,7 +140,8 @@ class Station : public QObject, public decoder::DecoderHost {
                   const decoder::InputStates& states) override;
 
  signals:
-  // Lines came to Log() (once per chunk or event, never per line).
+  // Lines came to Log() (once per chunk or event, never per line); the
+  // journal has written them already.
   void linesAppended();
   void traceAppended();
   // A save the operator asked emptied the log and the trace.
@@ -173,6 +175,9 @@ class Station : public QObject, public decoder::DecoderHost {
   void StopTimers(Timers which);  // the one place that stops them
   void EnterState(RunState from, RunState to);
   void AppendNow(const std::string& line);
+  // The lines of a chunk or an event are in: the journal writes them, then
+  // whoever shows them is told.
+  void LinesTaken();
   void CheckMemoryCap();
   void AppendTraceLine(const std::string& line);
   void Fail(FailureKind kind, const std::string& message);

@@ -18,49 +18,8 @@ namespace {
 // A settings file larger than this is not what this program wrote.
 constexpr qint64 kLargestFile = 1 << 20;
 
-const char* const kLanguageCodes[i18n::kLanguageCount] = {"lv", "ru", "en"};
-
-// The one table of the keys: read and written from the same list.
-struct SettingKey {
-  enum Kind { kText, kFlag, kLanguage };
-  QString name;
-  Kind kind;
-  QString StationSettings::*text = nullptr;  // of kText, or
-  int relay = -1;                            // relayNames[relay]
-  bool StationSettings::*flag = nullptr;     // of kFlag
-};
-
-const std::vector<SettingKey>& SettingKeys() {
-  static const std::vector<SettingKey> keys = [] {
-    std::vector<SettingKey> k;
-    for (int i = 0; i < i18n::kInputCount; ++i) {
-      k.push_back({QStringLiteral("relays/input%1").arg(i + 1),
-                   SettingKey::kText, nullptr, i});
-    }
-    const auto text = [&](const char* name, QString StationSettings::*field) {
-      k.push_back({QLatin1String(name), SettingKey::kText, field});
-    };
-    text("port/field", &StationSettings::port);
-    text("port/speed", &StationSettings::speed);
-    text("port/dataBits", &StationSettings::dataBits);
-    text("save/autoSavePeriod", &StationSettings::autoSavePeriod);
-    const auto flag = [&](const char* name, bool StationSettings::*field) {
-      k.push_back({QLatin1String(name), SettingKey::kFlag, nullptr, -1, field});
-    };
-    flag("save/clearAfterSave", &StationSettings::clearAfterSave);
-    flag("line/reconnect", &StationSettings::reconnect);
-    k.push_back({QStringLiteral("window/language"), SettingKey::kLanguage});
-    return k;
-  }();
-  return keys;
-}
-
-// The field of a text key, in `s` (const or not).
-template <typename Settings>
-auto& TextOf(Settings& s, const SettingKey& key) {
-  return key.relay >= 0 ? s.relayNames[static_cast<std::size_t>(key.relay)]
-                        : s.*key.text;
-}
+using settings_schema::Kind;
+using settings_schema::Owner;
 
 // Reads one key into `value` when it is there and of the right kind;
 // records it as bad when it is there and of the wrong kind.
@@ -83,30 +42,26 @@ class Reader {
       return;
     }
     QString text;
-    if (!Take(key, text)) return;
-    const QString t = text.trimmed().toLower();
-    if (t == u"true" || t == u"1") {
-      value = true;
-    } else if (t == u"false" || t == u"0") {
-      value = false;
+    if (!TextThere(key, text)) return;
+    if (const std::optional<bool> flag = settings_schema::FlagOfText(text)) {
+      value = *flag;
     } else {
       Bad(key);
     }
   }
   void Language(const QString& key, i18n::Language& value) {
     QString text;
-    if (!Take(key, text)) return;
-    for (int l = 0; l < i18n::kLanguageCount; ++l) {
-      if (text.trimmed() == QLatin1String(kLanguageCodes[l])) {
-        value = static_cast<i18n::Language>(l);
-        return;
-      }
+    if (!TextThere(key, text)) return;
+    if (const auto language = settings_schema::LanguageOfCode(text)) {
+      value = *language;
+    } else {
+      Bad(key);
     }
-    Bad(key);
   }
 
  private:
-  bool Take(const QString& key, QString& text) {
+  // Whether the key is there as a text; a value of another kind is bad.
+  bool TextThere(const QString& key, QString& text) {
     const QVariant v = settings_.value(key);
     if (!v.isValid()) return false;
     if (v.typeId() != QMetaType::QString) {
@@ -125,21 +80,10 @@ class Reader {
 }  // namespace
 
 QStringList StationSettingsKeys() {
-  QStringList names;
-  for (const SettingKey& key : SettingKeys()) names << key.name;
-  return names;
+  return settings_schema::KeyNames(Owner::kStation);
 }
 
-StationSettings DesignerSettings() {
-  StationSettings s;
-  for (int i = 0; i < i18n::kInputCount; ++i)
-    s.relayNames[i] = Q(i18n::DefaultRelayName[i]);
-  s.port = QStringLiteral("2");
-  s.speed = QStringLiteral("9600");
-  s.dataBits = QStringLiteral("8");
-  s.autoSavePeriod = QStringLiteral("21600");
-  return s;
-}
+StationSettings DesignerSettings() { return settings_schema::Defaults(); }
 
 bool IsPlainSettingsFile(const QString& file) {
   const QFileInfo info(file);
@@ -251,16 +195,20 @@ LoadedSettings LoadSettings(const QString& file) {
   }
   StationSettings& v = loaded.values;
   Reader read(settings, loaded.badKeys);
-  for (const SettingKey& key : SettingKeys()) {
+  for (const settings_schema::Key& key : settings_schema::Keys()) {
+    if (key.owner != Owner::kStation) continue;
     switch (key.kind) {
-      case SettingKey::kText:
-        read.Text(key.name, TextOf(v, key));
+      case Kind::kText:
+      case Kind::kNumber:  // the field takes any text
+        read.Text(key.name, settings_schema::TextOf(v, key));
         break;
-      case SettingKey::kFlag:
+      case Kind::kFlag:
         read.Flag(key.name, v.*key.flag);
         break;
-      case SettingKey::kLanguage:
+      case Kind::kLanguage:
         read.Language(key.name, v.language);
+        break;
+      case Kind::kList:
         break;
     }
   }
@@ -287,21 +235,25 @@ bool StoreSettings(const QString& file, const StationSettings& v) {
   // The window's own groups are written anew (keys of the wrong kind go
   // too); the groups of other readers of the file ([mqtt], [plant]) stay.
   QStringList groups;
-  for (const SettingKey& key : SettingKeys()) {
-    const QString group = key.name.section(QLatin1Char('/'), 0, 0);
+  for (const QString& key : StationSettingsKeys()) {
+    const QString group = key.section(QLatin1Char('/'), 0, 0);
     if (!groups.contains(group)) groups << group;
   }
   for (const QString& group : groups) settings.remove(group);
-  for (const SettingKey& key : SettingKeys()) {
+  for (const settings_schema::Key& key : settings_schema::Keys()) {
+    if (key.owner != Owner::kStation) continue;
     switch (key.kind) {
-      case SettingKey::kText:
-        settings.setValue(key.name, TextOf(v, key));
+      case Kind::kText:
+      case Kind::kNumber:
+        settings.setValue(key.name, settings_schema::TextOf(v, key));
         break;
-      case SettingKey::kFlag:
+      case Kind::kFlag:
         settings.setValue(key.name, v.*key.flag);
         break;
-      case SettingKey::kLanguage:
-        settings.setValue(key.name, QLatin1String(kLanguageCodes[v.language]));
+      case Kind::kLanguage:
+        settings.setValue(key.name, settings_schema::LanguageCode(v.language));
+        break;
+      case Kind::kList:
         break;
     }
   }

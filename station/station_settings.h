@@ -10,22 +10,10 @@
 #include <array>
 
 #include "i18n/texts.h"
+#include "station/settings_schema.h"
 
-struct StationSettings {
-  std::array<QString, i18n::kInputCount> relayNames;
-  QString port;                // Edit9
-  QString speed;               // Edit10
-  QString dataBits;            // Edit11
-  QString autoSavePeriod;      // Edit12
-  bool clearAfterSave = true;  // CheckBox1
-  bool reconnect = true;       // CheckBox2
-  i18n::Language language = i18n::lgLatvian;
-
-  bool operator==(const StationSettings&) const = default;
-};
-
-// Every key of the file, as LoadSettings reads and StoreSettings writes
-// them ("relays/input1" ... "window/language"), from the one table.
+// Every key of the window's groups, as LoadSettings reads and StoreSettings
+// writes them ("relays/input1" ... "window/language"), from the schema.
 QStringList StationSettingsKeys();
 
 // The values the window opens with when nothing is remembered.

@@ -167,6 +167,15 @@ Section "$(ProgramSection)" ProgramSection
   CreateDirectory "$LOCALAPPDATA\relay-monitor"
   SetShellVarContext all
 
+  !ifdef MOSQUITTO_EXAMPLES
+  ; Access rules for the plant's broker, an example beside the
+  ; configuration (C:\ProgramData\relay-monitor), written anew each time.
+  SetOutPath "$APPDATA\relay-monitor\mosquitto"
+  File "${MOSQUITTO_EXAMPLES}\relay-monitor.acl"
+  File "${MOSQUITTO_EXAMPLES}\relay-monitor.conf"
+  SetOutPath "$INSTDIR"
+  !endif
+
   CreateDirectory "$SMPROGRAMS\${NAME}"
   StrCpy $OUTDIR "${WORKING_FOLDER}"
   CreateShortcut "$SMPROGRAMS\${NAME}\${NAME}.lnk" "$INSTDIR\relay-monitor.exe" "" \
@@ -220,6 +229,9 @@ Section "Uninstall"
   ClearErrors
   ${GetOptions} $0 "/UPGRADE" $1
   ${If} ${Errors}
+    Delete "$APPDATA\relay-monitor\mosquitto\relay-monitor.acl"
+    Delete "$APPDATA\relay-monitor\mosquitto\relay-monitor.conf"
+    RMDir "$APPDATA\relay-monitor\mosquitto"
     Delete "$SMPROGRAMS\${NAME}\${NAME}.lnk"
     Delete "$SMPROGRAMS\${NAME}\${NAME} (plant).lnk"
     RMDir "$SMPROGRAMS\${NAME}"

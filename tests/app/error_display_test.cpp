@@ -160,7 +160,7 @@ TEST(ErrorBox, AFieldTextWithMarkupShowsAsTyped) {
                          "'96<br>00' is not a valid integer value.");
              },
              QMessageBox::Ok);
-  EXPECT_FALSE(form.Comm321->IsOpen());
+  EXPECT_FALSE(form.Station().Comm()->IsOpen());
 }
 
 // The close question: its text as plain text, its buttons in the language

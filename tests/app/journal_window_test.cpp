@@ -85,14 +85,16 @@ class JournalWindowTest : public testing::Test {
     form_ = std::make_unique<TForm1>(options);
   }
   void Recover(i18n::Language language) {
-    RecoverEarlierRuns(state_, logs_, language, Clock(), showNotice_,
-                       showError_);
+    ShowRecovery(station::RecoverEarlierRuns(state_, logs_, language, Clock()),
+                 showNotice_, showError_);
   }
   void Report(std::uint8_t kind, std::uint16_t bits) {
     const relaysim::Bytes r = relaysim::StatusReport(kind, bits);
     form_->Comm321ReceiveData(r.data(), r.size());
   }
-  fs::path JournalPath() const { return form_->Journal()->Journal().Path(); }
+  fs::path JournalPath() const {
+    return form_->Station().Journal()->Journal().Path();
+  }
   // The view has caught up with its store: what it holds, it has shown.
   bool Shown() {
     return QTest::qWaitFor([&] {
@@ -117,7 +119,7 @@ class JournalWindowTest : public testing::Test {
 
 TEST_F(JournalWindowTest, AWindowOfDefaultOptionsKeepsNoJournal) {
   TForm1 form;
-  EXPECT_EQ(form.Journal(), nullptr);
+  EXPECT_EQ(form.Station().Journal(), nullptr);
 }
 
 TEST_F(JournalWindowTest, LinesAreInTheJournalBeforeTheViewShowsThem) {
@@ -132,7 +134,10 @@ TEST_F(JournalWindowTest, LinesAreInTheJournalBeforeTheViewShowsThem) {
   ASSERT_GT(form_->Memo1->LineCount(), 4);
   // The lines are synced within the second, on the journal's own thread.
   EXPECT_TRUE(QTest::qWaitFor(
-      [&] { return form_->Journal()->Journal().BackgroundSyncs() > 0; }, 3000));
+      [&] {
+        return form_->Station().Journal()->Journal().BackgroundSyncs() > 0;
+      },
+      3000));
   EXPECT_TRUE(errors_.empty());
 }
 

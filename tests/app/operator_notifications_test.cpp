@@ -89,7 +89,7 @@ class OperatorNotifications : public ::testing::Test {
     fs::create_symlink(line_->SlavePath(), link_);
     form_->Edit9->setText(QString::fromStdString(link_.string()));
     form_->Button1->click();
-    ASSERT_TRUE(form_->Comm321->IsOpen());
+    ASSERT_TRUE(form_->Station().Comm()->IsOpen());
   }
   bool Received(std::size_t count) {
     return QTest::qWaitFor([&] { return service_->received().size() >= count; },
@@ -124,7 +124,7 @@ TEST_F(OperatorNotifications, ALostLineIsCriticalAndItsReturnReplacesIt) {
   const ReceivedNotification lost = Last();
   EXPECT_EQ(lost.urgency(), 2);
   EXPECT_EQ(lost.expireTimeout, 0);
-  const QString port = form_->Comm321->CommPort;
+  const QString port = form_->Station().Comm()->CommPort;
   EXPECT_EQ(lost.summary,
             Q8(i18n::FormatText(i18n::NotifyLineLostFormat[i18n::lgEnglish],
                                 {port.toStdString()})));
@@ -144,6 +144,30 @@ TEST_F(OperatorNotifications, ALostLineIsCriticalAndItsReturnReplacesIt) {
       << Last().body.toStdString();
   form_->Button2->click();
   EXPECT_TRUE(errors_.empty());
+}
+
+// The lost line's notification goes when Stop COM ends the run, and when
+// the window closes with the line still away.
+TEST_F(OperatorNotifications, ALostLinesNotificationClosesAtStopAndAtTheEnd) {
+  MakeForm();
+  StartOnLink();
+  line_->CloseMaster();
+  ASSERT_TRUE(Received(1));
+  const uint lost = Last().id;
+  form_->Button2->click();
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return service_->closed().size() == 1; }, 10000));
+  EXPECT_EQ(service_->closed()[0], lost);
+
+  fs::remove(link_);
+  StartOnLink();
+  line_->CloseMaster();
+  ASSERT_TRUE(Received(2));
+  const uint again = Last().id;
+  form_.reset();  // the window closes, as at the program's end
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return service_->closed().size() == 2; }, 10000));
+  EXPECT_EQ(service_->closed()[1], again);
 }
 
 // An auto-save that fails and a journal that cannot be written: critical,

@@ -124,8 +124,9 @@ TEST_F(PortList, APickedEntryOpensAsTheTypedTextWould) {
   menu->actions().at(0)->trigger();
   menu->hide();
   form_->Button1->click();
-  EXPECT_TRUE(form_->Comm321->IsOpen());
-  EXPECT_EQ(form_->Comm321->CommPort.toStdString(), "COM" + line.SlavePath());
+  EXPECT_TRUE(form_->Station().Comm()->IsOpen());
+  EXPECT_EQ(form_->Station().Comm()->CommPort.toStdString(),
+            "COM" + line.SlavePath());
   form_->Button2->click();
 }
 

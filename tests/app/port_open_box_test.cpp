@@ -56,7 +56,7 @@ class PortOpenBox : public ::testing::Test {
     form_->Edit9->setText(QString::fromStdString(port));
     shown_.clear();
     form_->Button1->click();
-    EXPECT_FALSE(form_->Comm321->IsOpen());
+    EXPECT_FALSE(form_->Station().Comm()->IsOpen());
     EXPECT_TRUE(form_->Button1->isVisibleTo(form_.get()));
     EXPECT_EQ(shown_.size(), 1u);
     return shown_.empty() ? Shown{} : shown_.front();

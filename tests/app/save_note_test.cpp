@@ -38,7 +38,7 @@ void PrintTo(const SaveKind& k, std::ostream* os) { *os << k.name; }
 void Start(TForm1& form, PtyPair& line) {
   form.Edit9->setText(QString::fromStdString(line.SlavePath()));
   form.Button1->click();
-  ASSERT_TRUE(form.Comm321->IsOpen());
+  ASSERT_TRUE(form.Station().Comm()->IsOpen());
   line.Write(std::vector<std::uint8_t>{'0', 0x00, 0x00});
   ASSERT_TRUE(QTest::qWaitFor([&] { return form.Memo1->LineCount() > 1; }));
 }

@@ -61,7 +61,7 @@ class SaveWindowTest : public testing::Test {
   }
 
   void Append(const std::vector<std::string>& lines) {
-    for (const std::string& line : lines) form_->AppendLogLine(line);
+    for (const std::string& line : lines) form_->Station().AppendLogLine(line);
     form_->Memo1->LinesAppended();
   }
 
@@ -136,7 +136,7 @@ class SaveTriggerTest : public SaveWindowTest,
     }
     // One real tick: connected after the window's handler, stop() ends the
     // timer once that handler has run.
-    QTimer* timer = form_->Timer1;
+    QTimer* timer = form_->Station().AutoSaveTimer();
     QSignalSpy ticks(timer, &QTimer::timeout);
     const auto once =
         QObject::connect(timer, &QTimer::timeout, timer, &QTimer::stop);

@@ -29,8 +29,6 @@
 
 #include "app/Unit1.h"
 #include "app/error_display.h"
-#include "app/input_lamps.h"
-#include "app/timeline_palette.h"
 #include "app/timeline_window.h"
 #include "app/window_placement.h"
 #include "comm32/tcomm32.h"
@@ -38,6 +36,8 @@
 #include "i18n/timeline_texts.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
+#include "widgets/input_lamps.h"
+#include "widgets/timeline_palette.h"
 
 namespace fs = std::filesystem;
 namespace pal = timeline_palette;
@@ -166,7 +166,7 @@ TEST_F(StatesDisplayTest, LampsAreNeutralAtStartComAndAfterStopCom) {
   Receive({'1', 0, 0});  // before the run: a report of an earlier run
   EXPECT_EQ(Lamp(1)->State(), 1);
   form_->Button1->click();
-  ASSERT_TRUE(form_->Comm321->IsOpen());
+  ASSERT_TRUE(form_->Station().Comm()->IsOpen());
   for (int i = 1; i <= 16; ++i) EXPECT_EQ(Lamp(i)->State(), -1);
   pty.Write(std::vector<std::uint8_t>{'0', 0x01, 0x00});
   QTRY_COMPARE(Lamp(1)->State(), 0);

@@ -140,8 +140,8 @@ TEST_F(WindowAtStart, WindowStateAndComponents) {
   EXPECT_FALSE(form.RadioButton3->isChecked());
   EXPECT_EQ(form.Language(), i18n::lgLatvian);
   EXPECT_TRUE(form.CheckBox1->isChecked());
-  EXPECT_FALSE(form.Timer1->isActive());
-  EXPECT_EQ(form.Timer1->interval(), 10000);
+  EXPECT_FALSE(form.Station().AutoSaveTimer()->isActive());
+  EXPECT_EQ(form.Station().AutoSaveTimer()->interval(), 10000);
   EXPECT_EQ(form.Button4Tag(), 0);
   EXPECT_EQ(form.Memo1->LineCount(), 0);
   EXPECT_EQ(form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
@@ -295,15 +295,16 @@ TEST_F(WindowAtStart, FieldsTakeTextOfAnyLength) {
   const QString name(40000, QLatin1Char('N'));
   form.RelayEdits[0]->setText(name);
   form.Edit9->setText(name);
-  EXPECT_EQ(form.RelayName(1), name.toStdString());
+  EXPECT_EQ(form.Station().RelayName(1), name.toStdString());
   EXPECT_EQ(form.Edit9->text(), name);
 }
 
 TEST_F(WindowAtStart, PastedLineBreaksInANameDoNotSplitLogLines) {
   form.RelayEdits[0]->setText(QStringLiteral("A\nB\r\nC"));
-  EXPECT_EQ(form.RelayName(1), "A B  C");
+  EXPECT_EQ(form.Station().RelayName(1), "A B  C");
   form.RelayEdits[1]->setText(QStringLiteral(" spaced  name "));
-  EXPECT_EQ(form.RelayName(2), " spaced  name ");  // otherwise as typed
+  EXPECT_EQ(form.Station().RelayName(2),
+            " spaced  name ");  // otherwise as typed
 }
 
 TEST_F(WindowAtStart, PortOptionPresetsOnlyThePortField) {

@@ -4,6 +4,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 #endif
@@ -18,8 +19,10 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 #include "i18n/texts.h"
@@ -106,7 +109,7 @@ TEST_F(Comm32Test, TwoReportsWrittenTogetherAreOneChunk) {
                        "1\xff\xff",
                        6));
   ASSERT_TRUE(WaitForChunks(1));
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   ASSERT_EQ(spy_.count(), 1);
   EXPECT_EQ(Chunks()[0].size(), 6);
 }
@@ -130,7 +133,7 @@ TEST_F(Comm32Test, ChunksEndAt2048Bytes) {
     data[i] = static_cast<char>(i * 7);
   pty_.Write(data);
   ASSERT_TRUE(WaitForChunks(3));
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   const auto chunks = Chunks();
   ASSERT_EQ(chunks.size(), 3u);
   EXPECT_EQ(chunks[0].size(), 2048);
@@ -163,7 +166,7 @@ TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
   const bool all = WaitForChunks(kBursts, 30000);
   device.join();
   ASSERT_TRUE(all) << spy_.count() << " chunks";
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   const auto chunks = Chunks();
   ASSERT_EQ(chunks.size(), static_cast<std::size_t>(kBursts));
   std::uint32_t n = 0;
@@ -179,16 +182,21 @@ TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
   }
 }
 
-// Waits, without running the event loop, until the reader has queued `n`
-// chunks for the UI thread.
-bool WaitForQueued(const TComm32& port, std::size_t n) {
+// Waits, without running the event loop, until `done` holds (10 s at most).
+bool WaitWithoutEvents(const std::function<bool()>& done) {
   const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (port.QueuedChunkCount() < n) {
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// Waits, without running the event loop, until the reader has queued `n`
+// chunks for the UI thread.
+bool WaitForQueued(const TComm32& port, std::size_t n) {
+  return WaitWithoutEvents([&] { return port.QueuedChunkCount() >= n; });
 }
 
 TEST_F(Comm32Test, ChunksQueuedBeforeClosePortAreStillHandedOver) {
@@ -233,8 +241,9 @@ TEST_F(Comm32Test, DeliverQueuedChunksTakesExactlyWhatWasQueued) {
   EXPECT_EQ(Chunks(), sent);
   EXPECT_FALSE(otherRan);
   EXPECT_EQ(port_.QueuedChunkCount(), 0u);
-  QTest::qWait(100);  // the notification still posted hands over nothing
-  EXPECT_TRUE(otherRan);
+  // The notification still posted, ahead of the other call, hands over
+  // nothing.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return otherRan; }, 10000));
   EXPECT_EQ(Chunks(), sent);
 }
 
@@ -245,6 +254,7 @@ TEST_F(Comm32Test, AWindowFarBehindHoldsTheReaderBackAndLosesNothing) {
   port_.MaxQueuedChunks = 2;
   port_.OpenPort();
   QByteArray sent;
+  std::atomic<bool> sending = true;
   std::thread device([&] {
     for (std::uint32_t n = 0; n < 8; ++n) {
       const relaysim::Bytes report = relaysim::NumberedReport(n);
@@ -253,12 +263,11 @@ TEST_F(Comm32Test, AWindowFarBehindHoldsTheReaderBackAndLosesNothing) {
                   static_cast<qsizetype>(report.size()));
       std::this_thread::sleep_for(std::chrono::milliseconds(40));
     }
+    sending = false;
   });
   // The window does nothing while the device sends.
   std::size_t most = 0;
-  const auto until =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
-  while (std::chrono::steady_clock::now() < until) {
+  while (sending) {
     most = std::max(most, port_.QueuedChunkCount());
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
@@ -299,7 +308,7 @@ TEST_F(Comm32Test, TheChunkBeingGatheredAtCloseIsHandedOver) {
   port_.ReadInterval = 2000;  // no gap ends it while the test runs
   port_.OpenPort();
   pty_.Write(std::string_view("1\x05", 2));
-  QThread::msleep(300);  // the reader has read both bytes
+  ASSERT_TRUE(WaitWithoutEvents([&] { return port_.BytesRead() >= 2; }));
   EXPECT_EQ(port_.QueuedChunkCount(), 0u);
   port_.ClosePort();
   port_.DeliverQueuedChunks();
@@ -533,7 +542,7 @@ TEST_F(Comm32Test, TheDeviceEndGoingAwayStopsTheReaderWithTheReason) {
   EXPECT_EQ(
       failed.at(0).at(0).toString().toStdString(),
       "Reading port COM" + pty_.SlavePath() + " failed: the line was hung up");
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   EXPECT_EQ(failed.count(), 1);
   port_.ClosePort();
   EXPECT_FALSE(port_.IsOpen());
@@ -595,11 +604,23 @@ INSTANTIATE_TEST_SUITE_P(Languages, Comm32Messages,
 
 TEST_F(Comm32Test, AFailureOfAnEndedRunIsNotReported) {
   QSignalSpy failed(&port_, &TComm32::OnReadFailed);
+  // A descriptor of the test's own on the line: its lock on the device is
+  // refused while the reader holds the port.
+  const int line = ::open(pty_.SlavePath().c_str(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(line, 0);
   port_.OpenPort();
   pty_.CloseMaster();
-  QThread::msleep(300);  // the failure is queued, not yet handed over
+  // The reader closes the port as it reports the failure: the failure is
+  // queued to this thread, not yet handed over.
+  EXPECT_TRUE(WaitWithoutEvents([&] {
+    if (::flock(line, LOCK_EX | LOCK_NB) != 0) return false;
+    ::flock(line, LOCK_UN);
+    return true;
+  }));
+  ::close(line);
   port_.ClosePort();
-  QTest::qWait(200);
+  QTest::qWait(200);  // nothing follows
   EXPECT_EQ(failed.count(), 0);
 }
 

@@ -1,10 +1,12 @@
-// The real relay-monitor killed by the system at chosen calls of its closing
-// save and of the recovery at its start: strace makes the call deliver
-// SIGKILL, as a kill -9 or a crash at that instant would. The start after
-// must find each shown line in exactly one log file, every file whole.
+// The real relay-monitor, and relay-monitord with no view at all, killed by
+// the system at chosen calls of the closing save and of the recovery at the
+// start: strace makes the call deliver SIGKILL, as a kill -9 or a crash at
+// that instant would. The start after must find each shown line in exactly
+// one log file, every file whole.
 #include <set>
 
 #include "tests/e2e/monitor_runs.h"
+#include "tests/support/journal_socket.h"
 
 namespace {
 
@@ -72,17 +74,25 @@ class KilledMonitor : public MonitorRuns,
   void ExpectEachLineOnceAfterTheNextStart(const std::string& shown) {
     wrapper_.clear();
     Launch(false);
-    const std::multiset<std::string> expected = LinesOf(shown);
+    std::multiset<std::string> expected = LinesOf(shown);
     // Its own journal, the only one once the earlier ones are recovered.
     const std::string own = "journal-" + std::to_string(MonitorPid()) + "-";
+    // The service starts a run of its own: its start line is in its journal
+    // and goes to a file of its own at the stop.
+    const std::size_t ownLines = service_ ? 1 : 0;
+    std::string ownBytes;
     EXPECT_TRUE(WaitFor([&] {
       const auto journals = JournalFiles();
-      return journals.size() == 1 &&
-             journals[0].filename().string().starts_with(own) &&
-             LogLines() == expected;
+      if (journals.size() != 1 ||
+          !journals[0].filename().string().starts_with(own)) {
+        return false;
+      }
+      ownBytes = ReadFile(journals[0]);
+      return CountCrLf(ownBytes) == ownLines && LogLines() == expected;
     })) << LogLines().size()
         << " lines in the log files, " << expected.size() << " shown";
-    EXPECT_EQ(EndWith(SIGTERM), 128 + SIGTERM);
+    expected.merge(LinesOf(ownBytes));
+    EXPECT_EQ(EndWith(SIGTERM), service_ ? 0 : 128 + SIGTERM);
     EXPECT_EQ(LogLines(), expected);
     for (const fs::path& file : LogFiles()) {
       EXPECT_TRUE(ReadFile(file).ends_with("\r\n")) << file;
@@ -102,21 +112,61 @@ TEST_P(KilledSave, TheNextStartHasEachLineInExactlyOneFile) {
   ExpectEachLineOnceAfterTheNextStart(shown);
 }
 
+// The same for the service, which has no view.
+class KilledServiceMonitor : public KilledMonitor {
+ protected:
+  void SetUp() override {
+#ifndef RELAY_MONITORD
+    GTEST_SKIP() << "no relay-monitord in this build";
+#endif
+    // Its events must not reach a system journal running here.
+    if (!JournalSocket::Unavailable().empty() &&
+        fs::exists("/run/systemd/journal/socket")) {
+      GTEST_SKIP() << "a system journal runs here";
+    }
+    service_ = true;
+    KilledMonitor::SetUp();
+  }
+};
+
+using KilledServiceSave = KilledServiceMonitor;
+
+TEST_P(KilledServiceSave, TheNextStartHasEachLineInExactlyOneFile) {
+  KillAtTheCall();
+  const std::string shown = RunShowing(reports_);
+  ::kill(MonitorPid(), SIGTERM);  // the closing save
+  ASSERT_TRUE(Killed());
+  ExpectEachLineOnceAfterTheNextStart(shown);
+}
+
+using KilledServiceRecovery = KilledServiceMonitor;
+
+TEST_P(KilledServiceRecovery, TheNextStartHasEachLineInExactlyOneFile) {
+  const std::string shown = RunShowing(reports_);
+  EndWith(SIGKILL);
+  ASSERT_EQ(JournalFiles().size(), 1u);
+  KillAtTheCall();
+  Launch(false);  // recovers the killed run's journal, and is killed
+  ASSERT_TRUE(Killed());
+  ExpectEachLineOnceAfterTheNextStart(shown);
+}
+
 // The calls of the closing save, in their order (the first fsync is the
 // journal folder's, at the start).
-INSTANTIATE_TEST_SUITE_P(
-    ClosingSave, KilledSave,
-    ::testing::Values(KillPoint{"TheFilesSync", "fsync", 2},
-                      KillPoint{"TheLogFoldersSync", "fsync", 3},
-                      KillPoint{"TheMarksSync", "fsync", 4},
-                      KillPoint{"TheStateFoldersSync", "fsync", 5},
-                      KillPoint{"TheName", "renameat2", 1},
-                      KillPoint{"TheNamesSync", "fsync", 6},
-                      KillPoint{"TheJournalsEmptying", "ftruncate", 1},
-                      KillPoint{"TheMarksRemoval", "fsync", 7}),
-    [](const ::testing::TestParamInfo<KillPoint>& info) {
-      return std::string(info.param.label);
-    });
+const auto kClosingSaveCalls = ::testing::Values(
+    KillPoint{"TheFilesSync", "fsync", 2},
+    KillPoint{"TheLogFoldersSync", "fsync", 3},
+    KillPoint{"TheMarksSync", "fsync", 4},
+    KillPoint{"TheStateFoldersSync", "fsync", 5},
+    KillPoint{"TheName", "renameat2", 1}, KillPoint{"TheNamesSync", "fsync", 6},
+    KillPoint{"TheJournalsEmptying", "ftruncate", 1},
+    KillPoint{"TheMarksRemoval", "fsync", 7});
+std::string LabelOf(const ::testing::TestParamInfo<KillPoint>& info) {
+  return info.param.label;
+}
+INSTANTIATE_TEST_SUITE_P(ClosingSave, KilledSave, kClosingSaveCalls, LabelOf);
+INSTANTIATE_TEST_SUITE_P(ClosingSave, KilledServiceSave, kClosingSaveCalls,
+                         LabelOf);
 
 using KilledRecovery = KilledMonitor;
 
@@ -131,18 +181,16 @@ TEST_P(KilledRecovery, TheNextStartHasEachLineInExactlyOneFile) {
 }
 
 // The calls of a recovery at start, after the new journal's own folder sync.
-INSTANTIATE_TEST_SUITE_P(
-    Recovery, KilledRecovery,
-    ::testing::Values(KillPoint{"TheFilesSync", "fsync", 2},
-                      KillPoint{"TheLogFoldersSync", "fsync", 3},
-                      KillPoint{"TheMarksSync", "fsync", 4},
-                      KillPoint{"TheStateFoldersSync", "fsync", 5},
-                      KillPoint{"TheName", "renameat2", 1},
-                      KillPoint{"TheNamesSync", "fsync", 6},
-                      KillPoint{"TheJournalsRemoval", "fsync", 7},
-                      KillPoint{"TheMarksRemoval", "fsync", 8}),
-    [](const ::testing::TestParamInfo<KillPoint>& info) {
-      return std::string(info.param.label);
-    });
+const auto kRecoveryCalls = ::testing::Values(
+    KillPoint{"TheFilesSync", "fsync", 2},
+    KillPoint{"TheLogFoldersSync", "fsync", 3},
+    KillPoint{"TheMarksSync", "fsync", 4},
+    KillPoint{"TheStateFoldersSync", "fsync", 5},
+    KillPoint{"TheName", "renameat2", 1}, KillPoint{"TheNamesSync", "fsync", 6},
+    KillPoint{"TheJournalsRemoval", "fsync", 7},
+    KillPoint{"TheMarksRemoval", "fsync", 8});
+INSTANTIATE_TEST_SUITE_P(Recovery, KilledRecovery, kRecoveryCalls, LabelOf);
+INSTANTIATE_TEST_SUITE_P(Recovery, KilledServiceRecovery, kRecoveryCalls,
+                         LabelOf);
 
 }  // namespace

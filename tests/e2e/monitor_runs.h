@@ -1,6 +1,6 @@
-// The fixture of the tests that run the real relay-monitor as a child
-// process, each run in a temporary home of its own, its serial line a real
-// pseudo-terminal.
+// The fixture of the tests that run the real relay-monitor (or, where a
+// test asks, relay-monitord) as a child process, each run in a temporary
+// home of its own, its serial line a real pseudo-terminal.
 #pragma once
 
 #include <fcntl.h>
@@ -94,7 +94,13 @@ class MonitorRuns : public ::testing::Test {
   }
 
   fs::path Home() const { return fs::path(home_.path().toStdString()); }
-  fs::path Journals() const { return Home() / "state" / "relay-monitor"; }
+  // The service keeps a journal folder per station, named after its
+  // configuration file.
+  fs::path Journals() const {
+    const fs::path folder = Home() / "state" / "relay-monitor";
+    return service_ ? folder / "pump" : folder;
+  }
+  fs::path ServiceConfig() const { return Home() / "pump.ini"; }
   fs::path Logs() const { return Home() / "kelmira"; }
   std::vector<fs::path> JournalFiles() const {
     return Files(Journals(), ".log");
@@ -116,15 +122,25 @@ class MonitorRuns : public ::testing::Test {
     monitor.setProcessEnvironment(env);
     monitor.setWorkingDirectory(home_.path());
     monitor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args = {"--port", QString::fromStdString(
-                                      port.empty() ? pty_.SlavePath() : port)};
+    const std::string line = port.empty() ? pty_.SlavePath() : port;
+    QStringList args = {"--port", QString::fromStdString(line)};
     if (start) args << "--start";
+    QString program = QStringLiteral(RELAY_MONITOR);
+#ifdef RELAY_MONITORD
+    if (service_) {
+      // The service always starts its run.
+      std::ofstream(ServiceConfig())
+          << "[port]\nfield=" << line
+          << "\n[station]\nlogFolder=" << Logs().string() << "\n";
+      program = QStringLiteral(RELAY_MONITORD);
+      args = {"--config", QString::fromStdString(ServiceConfig().string())};
+    }
+#endif
     if (wrapper_.isEmpty()) {
-      monitor.setProgram(QStringLiteral(RELAY_MONITOR));
+      monitor.setProgram(program);
     } else {
       monitor.setProgram(wrapper_.front());
-      args =
-          wrapper_.mid(1) + QStringList{QStringLiteral(RELAY_MONITOR)} + args;
+      args = wrapper_.mid(1) + QStringList{program} + args;
     }
     monitor.setArguments(args);
     monitor.start();
@@ -212,6 +228,7 @@ class MonitorRuns : public ::testing::Test {
   QProcess monitor_;
   // A program the monitor runs under, with its options (a tracer).
   QStringList wrapper_;
+  bool service_ = false;  // relay-monitord in place of the window
   const std::vector<Bytes> reports_ = {relaysim::StatusReport('0', 0x00FF),
                                        relaysim::StatusReport('1', 0x0001),
                                        relaysim::StatusReport('2', 0x0000)};

@@ -67,8 +67,8 @@ class Monitoring : public ::testing::Test {
     form_ = std::make_unique<TForm1>(options);
     form_->Edit9->setText(QString::fromStdString(pty_.SlavePath()));
     form_->show();
-    chunks_ =
-        std::make_unique<QSignalSpy>(form_->Comm321, &TComm32::OnReceiveData);
+    chunks_ = std::make_unique<QSignalSpy>(form_->Station().Comm(),
+                                           &TComm32::OnReceiveData);
   }
 
   QStringList TraceLines() const {
@@ -124,15 +124,15 @@ class Monitoring : public ::testing::Test {
   void ExpectRunning() {
     EXPECT_FALSE(form_->Button1->isVisibleTo(form_.get()));
     EXPECT_TRUE(form_->Button2->isVisibleTo(form_.get()));
-    EXPECT_TRUE(form_->Comm321->IsOpen());
-    EXPECT_TRUE(form_->Timer1->isActive());
+    EXPECT_TRUE(form_->Station().Comm()->IsOpen());
+    EXPECT_TRUE(form_->Station().AutoSaveTimer()->isActive());
   }
   void ExpectIdle() {
     // As the window shows it, open or closed.
     EXPECT_TRUE(form_->Button1->isVisibleTo(form_.get()));
     EXPECT_FALSE(form_->Button2->isVisibleTo(form_.get()));
-    EXPECT_FALSE(form_->Comm321->IsOpen());
-    EXPECT_FALSE(form_->Timer1->isActive());
+    EXPECT_FALSE(form_->Station().Comm()->IsOpen());
+    EXPECT_FALSE(form_->Station().AutoSaveTimer()->isActive());
   }
 
   QTemporaryDir work_;
@@ -157,12 +157,12 @@ class Monitoring : public ::testing::Test {
 TEST_F(Monitoring, StartComWithTheDefaultsStartsARun) {
   StartCom();
   EXPECT_TRUE(fs::is_regular_file(fs::current_path() / "temp"));
-  EXPECT_TRUE(form_->Comm321->IsOpen());
-  EXPECT_EQ(Str(form_->Comm321->CommPort), "COM" + pty_.SlavePath());
-  EXPECT_EQ(form_->Comm321->BaudRate, 9600u);
-  EXPECT_EQ(form_->Comm321->Bits, 8u);
-  EXPECT_TRUE(form_->Timer1->isActive());
-  EXPECT_EQ(form_->Timer1->interval(), 21600000);
+  EXPECT_TRUE(form_->Station().Comm()->IsOpen());
+  EXPECT_EQ(Str(form_->Station().Comm()->CommPort), "COM" + pty_.SlavePath());
+  EXPECT_EQ(form_->Station().Comm()->BaudRate, 9600u);
+  EXPECT_EQ(form_->Station().Comm()->Bits, 8u);
+  EXPECT_TRUE(form_->Station().AutoSaveTimer()->isActive());
+  EXPECT_EQ(form_->Station().AutoSaveTimer()->interval(), 21600000);
   ASSERT_FALSE(LogLines().empty());
   EXPECT_EQ(LogLines().back(), kStartLine);
   EXPECT_FALSE(form_->Button1->isVisible());
@@ -196,7 +196,7 @@ TEST_F(Monitoring, TwoReportsWrittenTogetherAreDecodedAsOne) {
   const Bytes both = {'1', 0, 0, '1', 255, 255};
   pty_.Write(both);
   ASSERT_TRUE(WaitForChunks(1));
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   EXPECT_EQ(Chunks(), std::vector<Bytes>{both});
   EXPECT_EQ(RunLines(), Decoded({both}));
 }
@@ -216,7 +216,7 @@ TEST_F(Monitoring, FiveThousandBytesArriveAsChunksOf2048) {
   const Bytes data(5000, 'A');  // a kind that writes no line
   pty_.Write(data);
   ASSERT_TRUE(WaitForChunks(3));
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   std::vector<std::size_t> sizes;
   for (const Bytes& c : Chunks()) sizes.push_back(c.size());
   EXPECT_EQ(sizes, (std::vector<std::size_t>{2048, 2048, 904}));
@@ -248,7 +248,7 @@ TEST_F(Monitoring, ChunksKeepTheirOrderWhileTheUiThreadIsBusy) {
   const bool all = WaitForChunks(kBursts, 30000);
   device.join();
   ASSERT_TRUE(all) << chunks_->count();
-  QTest::qWait(100);
+  QTest::qWait(100);  // nothing else follows
   EXPECT_EQ(Chunks(), sent);
   EXPECT_EQ(RunLines(), Decoded(sent));
 }
@@ -272,11 +272,17 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   }
   std::size_t mostQueued = 0;
   QTimer::singleShot(100, [&] {
-    // The window is busy while most bursts arrive.
-    const auto until =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(900);
-    while (std::chrono::steady_clock::now() < until) {
-      mostQueued = std::max(mostQueued, form_->Comm321->QueuedChunkCount());
+    // The window is busy while most bursts arrive, and on a slow machine
+    // until the reader is well ahead of it.
+    const auto start = std::chrono::steady_clock::now();
+    const auto busy = [&] {
+      const auto now = std::chrono::steady_clock::now();
+      return now < start + std::chrono::milliseconds(900) ||
+             (mostQueued <= 5u && now < start + std::chrono::seconds(10));
+    };
+    while (busy()) {
+      mostQueued =
+          std::max(mostQueued, form_->Station().Comm()->QueuedChunkCount());
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
@@ -289,7 +295,7 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
   const bool all = WaitForChunks(kBursts, 30000);
   device.join();
   ASSERT_TRUE(all) << chunks_->count();
-  QTest::qWait(100);
+  QTest::qWait(100);          // nothing else follows
   EXPECT_GT(mostQueued, 5u);  // the reader did outrun the window
   EXPECT_EQ(Chunks(), sent);
   EXPECT_EQ(RunLines(), Decoded(sent));
@@ -381,7 +387,7 @@ class StartComFails : public Monitoring,
                       public ::testing::WithParamInterface<StartFailure> {};
 
 TEST_P(StartComFails, ShowsItsMessageAndLeavesTheWindowIdleAndThePortClosed) {
-  form_->AppendLogLine("an earlier line");
+  form_->Station().AppendLogLine("an earlier line");
   const std::string message = GetParam().spoil(*form_, WorkDir());
   const QString label = form_->Label1->text();
   form_->Button1->click();
@@ -411,21 +417,21 @@ TEST_F(Monitoring, AFailedStartStillSetsThePortName) {
   form_->Edit9->setText("ttyNONE");
   form_->Edit10->setText("9600 ");
   form_->Button1->click();
-  EXPECT_EQ(Str(form_->Comm321->CommPort), "COMttyNONE");
+  EXPECT_EQ(Str(form_->Station().Comm()->CommPort), "COMttyNONE");
 }
 
 TEST_F(Monitoring, AnAutoSavePeriodOfZeroRunsWithoutTheTimer) {
   form_->Edit12->setText("0");
   StartCom();
-  EXPECT_FALSE(form_->Timer1->isActive());
+  EXPECT_FALSE(form_->Station().AutoSaveTimer()->isActive());
   EXPECT_EQ(LogLines().back(), kStartLine);
-  EXPECT_TRUE(form_->Comm321->IsOpen());
+  EXPECT_TRUE(form_->Station().Comm()->IsOpen());
 }
 
 TEST_F(Monitoring,
        StopComRightAfterStartComSavesTheEarlierLinesAndTheStartLine) {
-  form_->AppendLogLine("earlier one");
-  form_->AppendLogLine("earlier two");
+  form_->Station().AppendLogLine("earlier one");
+  form_->Station().AppendLogLine("earlier two");
   StartCom();
   StopCom();
   EXPECT_TRUE(errors_.empty()) << errors_.front();
@@ -455,10 +461,10 @@ TEST_F(Monitoring, StopThenStartKeepsTheOldLines) {
 TEST_F(Monitoring, AnAutoSavePeriodOfOneSecondSavesDuringTheRun) {
   form_->Edit12->setText("1");
   StartCom();
-  EXPECT_EQ(form_->Timer1->interval(), 1000);
+  EXPECT_EQ(form_->Station().AutoSaveTimer()->interval(), 1000);
   ASSERT_TRUE(WaitFor([&] { return !SavedFiles().empty(); }, 10000));
   EXPECT_TRUE(form_->Button2->isVisible());
-  EXPECT_TRUE(form_->Comm321->IsOpen());
+  EXPECT_TRUE(form_->Station().Comm()->IsOpen());
   EXPECT_NE(ReadFile(SavedFiles()[0]).find(kStartLine + "\r\n"),
             std::string::npos);
 }
@@ -496,13 +502,13 @@ TEST_F(Monitoring,
   pty_.Write(relaysim::StatusReport('1', 0x0F0E));
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (form_->Comm321->QueuedChunkCount() == 0 &&
+  while (form_->Station().Comm()->QueuedChunkCount() == 0 &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_TRUE(form_->close());
-  EXPECT_FALSE(form_->Comm321->IsOpen());
-  EXPECT_FALSE(form_->Timer1->isActive());
+  EXPECT_FALSE(form_->Station().Comm()->IsOpen());
+  EXPECT_FALSE(form_->Station().AutoSaveTimer()->isActive());
   const auto files = SavedFiles();
   ASSERT_EQ(files.size(), 1u);
   std::string expected;
@@ -599,11 +605,11 @@ TEST_F(Monitoring, ClosingSavesFirstThenEndsTheRunAndSavesWhatCameMeanwhile) {
     // The first save reads the clock: the device reports meanwhile.
     if (armed) {
       armed = false;
-      EXPECT_TRUE(form_->Comm321->IsOpen());
+      EXPECT_TRUE(form_->Station().Comm()->IsOpen());
       pty_.Write(late);
       const auto deadline =
           std::chrono::steady_clock::now() + std::chrono::seconds(5);
-      while (form_->Comm321->QueuedChunkCount() == 0 &&
+      while (form_->Station().Comm()->QueuedChunkCount() == 0 &&
              std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }

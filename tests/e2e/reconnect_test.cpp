@@ -67,8 +67,8 @@ class Reconnect : public ::testing::Test {
     options.askToClose = [](const QString&, i18n::Language) { return true; };
     options.clock = [] { return ClockText{kDate, kTime}; };
     form_ = std::make_unique<TForm1>(options);
-    chunks_ =
-        std::make_unique<QSignalSpy>(form_->Comm321, &TComm32::OnReceiveData);
+    chunks_ = std::make_unique<QSignalSpy>(form_->Station().Comm(),
+                                           &TComm32::OnReceiveData);
   }
   void Show() {
     form_->show();
@@ -144,16 +144,16 @@ class Reconnect : public ::testing::Test {
     EXPECT_TRUE(errors_.empty()) << errors_.front();
     EXPECT_TRUE(form_->Button2->isVisible());
     EXPECT_FALSE(form_->Button1->isVisible());
-    EXPECT_TRUE(form_->Timer1->isActive());
-    EXPECT_FALSE(form_->Comm321->IsOpen());
+    EXPECT_TRUE(form_->Station().AutoSaveTimer()->isActive());
+    EXPECT_FALSE(form_->Station().Comm()->IsOpen());
     EXPECT_TRUE(RetryTimer()->isActive());
     EXPECT_EQ(Str(form_->Label1->text()), i18n::WaitingPrompt[language]);
   }
   void ExpectIdle() {
     EXPECT_TRUE(form_->Button1->isVisibleTo(form_.get()));
     EXPECT_FALSE(form_->Button2->isVisibleTo(form_.get()));
-    EXPECT_FALSE(form_->Comm321->IsOpen());
-    EXPECT_FALSE(form_->Timer1->isActive());
+    EXPECT_FALSE(form_->Station().Comm()->IsOpen());
+    EXPECT_FALSE(form_->Station().AutoSaveTimer()->isActive());
     EXPECT_FALSE(RetryTimer()->isActive());
   }
 
@@ -184,7 +184,7 @@ TEST_F(Reconnect, TheRunOutlivesAHangUpAndGoesOnWhenTheLinkNamesANewLine) {
 
   auto b = NewLine();
   ASSERT_TRUE(WaitForLastLine(BackPrefix()));
-  EXPECT_TRUE(form_->Comm321->IsOpen());
+  EXPECT_TRUE(form_->Station().Comm()->IsOpen());
   EXPECT_FALSE(RetryTimer()->isActive());
   EXPECT_EQ(Str(form_->Label1->text()), i18n::StopPrompt[i18n::lgLatvian]);
   const std::string back = LogLines().back();
@@ -203,7 +203,7 @@ TEST_F(Reconnect, TheRunOutlivesAHangUpAndGoesOnWhenTheLinkNamesANewLine) {
   expected.push_back(back);
   expected.push_back(bothLines.back());
   EXPECT_EQ(LogLines(), expected);
-  EXPECT_TRUE(form_->Timer1->isActive());
+  EXPECT_TRUE(form_->Station().AutoSaveTimer()->isActive());
 
   form_->Button2->click();
   EXPECT_TRUE(errors_.empty()) << errors_.front();
@@ -320,7 +320,7 @@ TEST_F(Reconnect, StartAtLaunchStartsTheRunOnceTheWindowIsShown) {
   MakeForm(true);
   EXPECT_TRUE(form_->Button1->isVisibleTo(form_.get()));  // not before
   Show();
-  ASSERT_TRUE(WaitFor([&] { return form_->Comm321->IsOpen(); }));
+  ASSERT_TRUE(WaitFor([&] { return form_->Station().Comm()->IsOpen(); }));
   EXPECT_TRUE(form_->Button2->isVisible());
   EXPECT_EQ(LogLines(), std::vector<std::string>{kStartLine});
   EXPECT_TRUE(errors_.empty()) << errors_.front();

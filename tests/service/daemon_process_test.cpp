@@ -90,6 +90,32 @@ bool WaitFor(const std::function<bool()>& done) {
   return QTest::qWaitFor(done, 20000);
 }
 
+// Whether every thread of the process is stopped (by SIGSTOP), as /proc
+// tells; waits for it up to 20 s.
+bool WaitForStopped(pid_t pid) {
+  const fs::path tasks = fs::path("/proc") / std::to_string(pid) / "task";
+  const auto allStopped = [&] {
+    std::error_code error;
+    bool any = false;
+    for (const auto& task : fs::directory_iterator(tasks, error)) {
+      const std::string stat = ReadFile(task.path() / "stat");
+      const auto name_end = stat.rfind(')');
+      if (name_end == std::string::npos || name_end + 2 >= stat.size() ||
+          stat[name_end + 2] != 'T') {
+        return false;
+      }
+      any = true;
+    }
+    return any && !error;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!allStopped()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
 // The device's end of a line stays with the test.
 void KeepFromChildren(PtyPair& line) {
   ::fcntl(line.MasterFd(), F_SETFD, FD_CLOEXEC);
@@ -356,11 +382,10 @@ TEST_F(DaemonRuns, TellsTheManagerReadyAliveStatusAndStopping) {
 
   // A process that does not run feeds no watchdog.
   ASSERT_EQ(::kill(daemon.Pid(), SIGSTOP), 0);
-  while (manager_.Receive(200ms)) {
-  }  // what it sent before it stopped
-  TakeAll();
-  std::this_thread::sleep_for(600ms);
-  EXPECT_EQ(manager_.ReceiveNow(), std::nullopt);
+  ASSERT_TRUE(WaitForStopped(daemon.Pid()));
+  TakeAll();  // what it sent before it stopped
+  // Nothing follows: a running process would have fed it four times.
+  EXPECT_EQ(manager_.Receive(600ms), std::nullopt);
   ASSERT_EQ(::kill(daemon.Pid(), SIGCONT), 0);
   EXPECT_TRUE(Told("WATCHDOG=1"));
 

@@ -15,7 +15,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include "service/watchdog.h"
 #include "tests/support/datagram_socket.h"
@@ -165,9 +164,9 @@ TEST_F(ServiceManager, AStuckLoopFeedsNoWatchdog) {
   ASSERT_EQ(manager_.ReceiveNow(), "WATCHDOG=1");
   ASSERT_EQ(NextWhileTheLoopRuns(manager_), "WATCHDOG=1");
 
-  // The loop is stuck for four periods: the manager hears nothing.
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(manager_.ReceiveNow(), std::nullopt);
+  // The loop is stuck for four periods, this thread waiting on the socket
+  // instead of running it: the manager hears nothing.
+  EXPECT_EQ(manager_.Receive(200ms), std::nullopt);
 
   // Once it runs again, so does the watchdog.
   EXPECT_EQ(NextWhileTheLoopRuns(manager_), "WATCHDOG=1");

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -20,6 +22,7 @@
 #include "comm32/comms_error.h"
 #include "i18n/format.h"
 #include "logstore/memory_cap.h"
+#include "station/log_journal.h"
 #include "tests/support/temp_folder.h"
 #include "tools/device_reports.h"
 
@@ -186,6 +189,42 @@ TEST_F(StationTest, StartComSetsTheLineArmsTheTimerAndStopComSavesOnce) {
   ASSERT_EQ(Files().size(), 1u);
   EXPECT_EQ(Files()[0], AllLines());
   EXPECT_FALSE(station_->HasUnsavedLines());
+}
+
+// No view at all: the lines of each event and each chunk are in the
+// journal as soon as the station has taken them, before anyone is told,
+// and the journal's own timer puts them on disk within its second.
+TEST_F(StationTest, WithoutAViewTheJournalHoldsEachLineAsItArrives) {
+  Make(true);
+  std::vector<std::string> told;  // the journal as linesAppended finds it
+  const fs::path journal = station_->Journal()->Journal().Path();
+  QObject::connect(station_.get(), &Station::linesAppended, station_.get(),
+                   [&] { told.push_back(ReadFile(journal)); });
+  station_->StartCom();  // the start line
+  for (const std::uint16_t bits : {0x00FF, 0x0001, 0x0000}) {
+    const std::uint64_t syncs =
+        station_->Journal()->Journal().BackgroundSyncs();
+    const auto arrived = std::chrono::steady_clock::now();
+    Chunk(Report(bits == 0x00FF ? '0' : '1', bits));
+    EXPECT_EQ(ReadFile(journal), AllLines());
+    EXPECT_EQ(told.back(), AllLines());
+    // The sync is due within a second of the write; the deadline here is
+    // the machine's, not the journal's.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          return station_->Journal()->Journal().BackgroundSyncs() > syncs;
+        },
+        20000));
+    std::cout << "synced "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(
+                     std::chrono::steady_clock::now() - arrived)
+                     .count()
+              << " ms after the chunk\n";
+  }
+  EXPECT_EQ(told.size(), 4u);
+  station_->StopCom();
+  EXPECT_EQ(ReadFile(journal), "");  // the save took every line
+  EXPECT_EQ(Files().back(), told.back());
 }
 
 // A line that flaps: with a working journal the lines are safe already and

@@ -22,6 +22,7 @@
 struct MosquittoBrokerOptions {
   std::string extra;        // more configuration lines (TLS, limits)
   bool persistent = false;  // keeps retained messages over Restart()
+  bool anonymous = true;    // clients without an account may connect
 };
 
 class MosquittoBroker {
@@ -101,7 +102,8 @@ class MosquittoBroker {
     {
       std::ofstream out(config, std::ios::trunc);
       out << "listener " << port_ << " 127.0.0.1\n"
-          << "allow_anonymous true\n"
+          << "allow_anonymous " << (options_.anonymous ? "true" : "false")
+          << "\n"
           << "persistence " << (options_.persistent ? "true" : "false") << "\n"
           << "persistence_location " << folder_.string() << "/\n"
           << "log_dest stderr\n"  // unbuffered, unlike a piped stdout

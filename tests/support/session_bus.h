@@ -1,6 +1,7 @@
 // A D-Bus session bus of the test's own (dbus-daemon --session, listening
 // in the test's temporary folder), and a desktop notification service on
-// it that records every Notify call and answers as a real one does.
+// it that records every Notify and CloseNotification call and answers as a
+// real one does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -88,6 +89,8 @@ class NotificationService : public QDBusVirtualObject {
   const std::vector<ReceivedNotification>& received() const {
     return received_;
   }
+  // The ids of CloseNotification calls, in order.
+  const std::vector<uint>& closed() const { return closed_; }
 
   QString introspect(const QString&) const override {
     return QStringLiteral(
@@ -98,11 +101,19 @@ class NotificationService : public QDBusVirtualObject {
         "<arg direction=\"in\" type=\"s\"/><arg direction=\"in\" type=\"as\"/>"
         "<arg direction=\"in\" type=\"a{sv}\"/>"
         "<arg direction=\"in\" type=\"i\"/><arg direction=\"out\" type=\"u\"/>"
-        "</method></interface>");
+        "</method>"
+        "<method name=\"CloseNotification\">"
+        "<arg direction=\"in\" type=\"u\"/></method></interface>");
   }
 
   bool handleMessage(const QDBusMessage& message,
                      const QDBusConnection& connection) override {
+    if (message.member() == QStringLiteral("CloseNotification") &&
+        message.arguments().size() == 1) {
+      closed_.push_back(message.arguments()[0].toUInt());
+      connection.send(message.createReply());
+      return true;
+    }
     if (message.member() != QStringLiteral("Notify") ||
         message.arguments().size() != 8) {
       connection.send(message.createErrorReply(
@@ -129,5 +140,6 @@ class NotificationService : public QDBusVirtualObject {
   QDBusConnection connection_;
   bool registered_ = false;
   std::vector<ReceivedNotification> received_;
+  std::vector<uint> closed_;
   uint lastId_ = 0;
 };

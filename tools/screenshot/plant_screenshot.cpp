@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/plant_table.h"
-#include "app/plant_window.h"
-#include "mqtt/plant_subscriber.h"
+#include "plant/plant_subscriber.h"
+#include "plantview/plant_table.h"
+#include "plantview/plant_window.h"
 #include "timeline/civil_time.h"
 
 namespace {

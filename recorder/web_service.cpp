@@ -1,0 +1,80 @@
+#include "recorder/web_service.h"
+
+#include <QDateTime>
+
+#include "recorder/web_alarm_publisher.h"
+#include "recorder/web_feed.h"
+#include "recorder/web_state.h"
+
+namespace recorder {
+
+WebService::WebService(WebSettings settings, QObject* parent)
+    : QObject(parent), settings_(std::move(settings)) {}
+
+WebService::~WebService() { Stop(); }
+
+bool WebService::Start(std::string& problem) {
+  std::optional<Accounts> accounts;
+  if (!settings_.accountsFile.isEmpty()) {
+    std::string why;
+    accounts = Accounts::Load(settings_.accountsFile.toStdString(), why);
+    if (!accounts) {
+      problem = settings_.accountsFile.toStdString() + ": " + why;
+      return false;
+    }
+  }
+  state_ = std::make_unique<WebState>();
+  feed_ = std::make_unique<WebFeed>(settings_.prefix, *state_);
+  publisher_ =
+      std::make_unique<AlarmPublisher>(settings_.broker, settings_.prefix);
+  if (!publisher_->Start(problem)) return false;
+  hooks_.publishAlarm = [this](const std::string& station,
+                               const std::string& condition,
+                               const std::string& json) {
+    return publisher_->Publish(station, condition, json);
+  };
+  hooks_.health = [this]() -> std::string {
+    return brokerState_ == static_cast<int>(plant::BrokerState::kConnected)
+               ? std::string()
+               : std::string("the broker is not connected");
+  };
+  server_ = std::make_unique<HttpServer>(settings_.listen);
+  api_ =
+      std::make_unique<WebApi>(*server_, *state_, std::move(accounts), hooks_);
+  subscriber_ = std::make_unique<plant::PlantSubscriber>(settings_.broker,
+                                                         settings_.prefix);
+  connect(subscriber_.get(), &plant::PlantSubscriber::Received, this,
+          &WebService::Take);
+  connect(subscriber_.get(), &plant::PlantSubscriber::StateChanged, this,
+          [this](plant::BrokerState state, const QString&) {
+            brokerState_ = static_cast<int>(state);
+          });
+  if (!subscriber_->Start()) {
+    problem = subscriber_->Problem().toStdString();
+    return false;
+  }
+  return server_->Start(problem);
+}
+
+void WebService::Stop() {
+  if (state_) state_->Close();
+  if (server_) server_->Stop();
+  if (subscriber_) subscriber_->Stop();
+  if (publisher_) publisher_->Stop();
+}
+
+std::string WebService::Url() const { return server_ ? server_->Url() : ""; }
+int WebService::Port() const { return server_ ? server_->Port() : 0; }
+
+void WebService::Take(const std::vector<plant::ReceivedMessage>& batch) {
+  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  for (const plant::ReceivedMessage& m : batch) {
+    if (m.tooLarge)
+      feed_->TakeTooLarge(m.topic);
+    else
+      feed_->Take(m.topic, m.payload, now);
+  }
+  feed_->Flush();
+}
+
+}  // namespace recorder

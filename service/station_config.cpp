@@ -39,7 +39,8 @@ constexpr const char* kMqttKeys[] = {
     mqtt::key::kEnabled,      mqtt::key::kHost,         mqtt::key::kPort,
     mqtt::key::kPrefix,       mqtt::key::kStation,      mqtt::key::kCaFile,
     mqtt::key::kCertFile,     mqtt::key::kKeyFile,      mqtt::key::kUser,
-    mqtt::key::kPasswordFile, mqtt::key::kHomeAssistant};
+    mqtt::key::kPasswordFile, mqtt::key::kHomeAssistant,
+    mqtt::key::kTlsUseSystemStore};
 
 QString MqttKey(const char* name) {
   return QLatin1String(mqtt::key::kGroup) + u'/' + QLatin1String(name);

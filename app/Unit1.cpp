@@ -37,6 +37,7 @@ station::StationOptions StationOptionsOf(
   s.clock = w.clock;
   s.askToClose = std::move(askToClose);
   s.logMemoryCap = w.logMemoryCap;
+  s.traceFirstLine = i18n::Memo2InitialLine;  // the designer's
   return s;
 }
 
@@ -68,8 +69,6 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   // The trace on the same store and view as the log: its cost per line
   // stays the same however long it runs.
   Memo2->ShowLines(&station_->Trace());
-  Memo2->AppendLine(i18n::Memo2InitialLine);
-  Memo2->LinesAppended();
   states_ = new StatesDisplay(
       this, RelayEdits, [this] { return options_.clock(); },
       options_.logDirectory, options_.showError);

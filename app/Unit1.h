@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/error_display.h"
 #include "app/form1_controls.h"
@@ -117,8 +118,9 @@ class TForm1 : public QWidget, public Form1Controls {
   station::Station* station_;
   int button4Tag_ = 0;
   bool shown_ = false;
-  bool runShown_ = false;        // the lamps show a run
-  std::string settingsProblem_;  // shown once the window is
+  bool runShown_ = false;                   // the lamps show a run
+  std::string settingsProblem_;             // shown once the window is
+  std::optional<StationSettings> written_;  // the settings last written
   StatesDisplay* states_ = nullptr;
   OperatorNotifier* notifier_ = nullptr;
   SaveNote* LabelSaved = nullptr;       // what the last save wrote, and when

@@ -27,12 +27,13 @@ void TForm1::WireStation() {
   station::Station* s = station_;
   connect(s, &station::Station::linesAppended, Memo1, &LogView::LinesAppended);
   connect(s, &station::Station::traceAppended, Memo2, &LogView::LinesAppended);
-  // Lines that left the store from its front: the view shows it anew.
+  // Lines that left the store from its front, or all of them: the views
+  // show the stores anew; only the station writes them.
   connect(s, &station::Station::oldLinesLeft, this,
           [this] { Memo1->ShowLines(&station_->Log()); });
   connect(s, &station::Station::viewsCleared, this, [this] {
-    Memo1->Clear();
-    Memo2->Clear();
+    Memo1->ShowLines(&station_->Log());
+    Memo2->ShowLines(&station_->Trace());
   });
   connect(s, &station::Station::runStateChanged, this, &TForm1::ShowRunState);
   connect(s, &station::Station::failed, this,
@@ -105,9 +106,10 @@ void TForm1::ShowRunState(RunState from, RunState to) {
 
 // The run indicator is the visibility of the two buttons.
 QString TForm1::Prompt(i18n::Language language) const {
-  if (Button1->isVisibleTo(this)) return Q(i18n::StartPrompt[language]);
-  if (station_->WaitingForLine()) return Q(i18n::WaitingPrompt[language]);
-  return Q(i18n::StopPrompt[language]);
+  if (Button1->isVisibleTo(this)) return FromUtf8(i18n::StartPrompt[language]);
+  if (station_->WaitingForLine())
+    return FromUtf8(i18n::WaitingPrompt[language]);
+  return FromUtf8(i18n::StopPrompt[language]);
 }
 
 bool TForm1::FormClose() {

@@ -1,9 +1,6 @@
 // The window's part of the remembered settings: what the controls hold, read
-// back at start and written at every successful Start COM and at closing.
-#include <QCheckBox>
-#include <QLineEdit>
-#include <QRadioButton>
-
+// back at start and written at every successful Start COM and at closing
+// when they differ from what this window wrote last.
 #include "app/Unit1.h"
 
 void TForm1::RestoreSettings() {
@@ -17,8 +14,9 @@ void TForm1::RestoreSettings() {
 void TForm1::RememberSettings() {
   // A file that cannot be written costs the next start its settings, never
   // this run: nothing is shown.
-  if (!options_.settingsFile.isEmpty())
-    StoreSettings(options_.settingsFile, CurrentSettings());
+  const StationSettings shown = CurrentSettings();
+  if (options_.settingsFile.isEmpty() || written_ == shown) return;
+  if (StoreSettings(options_.settingsFile, shown)) written_ = shown;
 }
 
 void TForm1::PushSettings() { station_->SetSettings(CurrentSettings()); }

@@ -15,7 +15,7 @@ bool AskCloseWithoutSaving(const QString& question, i18n::Language language) {
   box.setTextFormat(Qt::PlainText);
   box.setDefaultButton(QMessageBox::No);
   const i18n::AnswerButtons& answers = i18n::CloseQuestionButtons[language];
-  box.button(QMessageBox::Yes)->setText(Q(answers.yes));
-  box.button(QMessageBox::No)->setText(Q(answers.no));
+  box.button(QMessageBox::Yes)->setText(FromUtf8(answers.yes));
+  box.button(QMessageBox::No)->setText(FromUtf8(answers.no));
   return box.exec() == QMessageBox::Yes;
 }

@@ -99,21 +99,21 @@ void Form1Controls::UpdateLanguageTabStops() {
 
 void Form1Controls::ShowCaptions(i18n::Language language) {
   const i18n::Captions& c = i18n::CaptionTable[language];
-  Label2->setText(Q(c.label2));
+  Label2->setText(FromUtf8(c.label2));
   Label2->adjustSize();
-  Button1->setText(Q(c.button1));
-  Button2->setText(Q(c.button2));
-  Button3->setText(Q(c.button3Prefix) + LogFolderCaption());
-  GroupBox1->setTitle(Q(c.groupBox1));
+  Button1->setText(FromUtf8(c.button1));
+  Button2->setText(FromUtf8(c.button2));
+  Button3->setText(FromUtf8(c.button3Prefix) + LogFolderCaption());
+  GroupBox1->setTitle(FromUtf8(c.groupBox1));
   for (auto [label, text] : {std::pair{Label11, c.label11},
                              {Label12, c.label12},
                              {Label13, c.label13},
                              {Label14, c.label14}}) {
-    label->setText(Q(text));
+    label->setText(FromUtf8(text));
     label->adjustSize();
   }
-  CheckBox1->setText(Q(c.checkBox1));
-  CheckBox2->setText(Q(i18n::ReconnectCaption[language]));
+  CheckBox1->setText(FromUtf8(c.checkBox1));
+  CheckBox2->setText(FromUtf8(i18n::ReconnectCaption[language]));
 }
 
 StationSettings Form1Controls::SettingsShown() const {
@@ -146,48 +146,56 @@ void Form1Controls::ShowSettings(const StationSettings& s) {
 void CreateForm1Controls(QWidget* form, Form1Controls& c,
                          station::PortLister portLister,
                          std::function<i18n::Language()> language) {
-  c.Label1 = MakeLabel(form, "Label1", 16, 40, 249, 13, Q(i18n::InitialLabel1));
+  c.Label1 =
+      MakeLabel(form, "Label1", 16, 40, 249, 13, FromUtf8(i18n::InitialLabel1));
   const i18n::Captions& lv = i18n::CaptionTable[i18n::lgLatvian];
   c.Button1 =
-      Make<QPushButton>(form, "Button1", 16, 64, 193, 25, Q(lv.button1));
-  c.Button2 =
-      Make<QPushButton>(form, "Button2", 224, 64, 201, 25, Q(lv.button2));
+      Make<QPushButton>(form, "Button1", 16, 64, 193, 25, FromUtf8(lv.button1));
+  c.Button2 = Make<QPushButton>(form, "Button2", 224, 64, 201, 25,
+                                FromUtf8(lv.button2));
   c.Button2->hide();
   c.Memo1 = Make<LogView>(form, "Memo1", 16, 104, 409, 505);
-  c.Label2 = MakeLabel(form, "Label2", 448, 80, 87, 13, Q(lv.label2));
+  c.Label2 = MakeLabel(form, "Label2", 448, 80, 87, 13, FromUtf8(lv.label2));
 
   for (int i = 0; i < i18n::kInputCount; ++i) {
     const RelayRow& row = kRelayRows[i];
     const int top = kRelayTop + i * kRelayPitch;
-    c.RelayLabels[i] = MakeLabel(form, row.label, row.labelLeft, top,
-                                 row.labelWidth, 13, Q(i18n::RelayLabel[i]));
+    c.RelayLabels[i] =
+        MakeLabel(form, row.label, row.labelLeft, top, row.labelWidth, 13,
+                  FromUtf8(i18n::RelayLabel[i]));
     c.RelayEdits[i] = Make<QLineEdit>(form, row.edit, 472, top, 121, 21,
-                                      Q(i18n::DefaultRelayName[i]));
+                                      FromUtf8(i18n::DefaultRelayName[i]));
   }
 
-  c.Button3 = Make<QPushButton>(form, "Button3", 616, 64, 145, 25,
-                                Q(lv.button3Prefix) + LogFolderCaption());
-  c.GroupBox1 =
-      Make<QGroupBox>(form, "GroupBox1", 624, 104, 129, 249, Q(lv.groupBox1));
-  c.Label11 = MakeLabel(c.GroupBox1, "Label11", 8, 16, 56, 13, Q(lv.label11));
+  c.Button3 =
+      Make<QPushButton>(form, "Button3", 616, 64, 145, 25,
+                        FromUtf8(lv.button3Prefix) + LogFolderCaption());
+  c.GroupBox1 = Make<QGroupBox>(form, "GroupBox1", 624, 104, 129, 249,
+                                FromUtf8(lv.groupBox1));
+  c.Label11 =
+      MakeLabel(c.GroupBox1, "Label11", 8, 16, 56, 13, FromUtf8(lv.label11));
   c.Edit9 = Make<QLineEdit>(c.GroupBox1, "Edit9", 8, 32, 105, 21,
                             QStringLiteral("2"));
   c.PortList =
       new PortListMenu(c.Edit9, std::move(portLister), std::move(language));
-  c.Label12 = MakeLabel(c.GroupBox1, "Label12", 8, 56, 31, 13, Q(lv.label12));
+  c.Label12 =
+      MakeLabel(c.GroupBox1, "Label12", 8, 56, 31, 13, FromUtf8(lv.label12));
   c.Edit10 = Make<QLineEdit>(c.GroupBox1, "Edit10", 8, 72, 105, 21,
                              QStringLiteral("9600"));
-  c.Label13 = MakeLabel(c.GroupBox1, "Label13", 8, 96, 71, 13, Q(lv.label13));
+  c.Label13 =
+      MakeLabel(c.GroupBox1, "Label13", 8, 96, 71, 13, FromUtf8(lv.label13));
   c.Edit11 = Make<QLineEdit>(c.GroupBox1, "Edit11", 8, 112, 105, 21,
                              QStringLiteral("8"));
-  c.Label14 = MakeLabel(c.GroupBox1, "Label14", 8, 144, 111, 13, Q(lv.label14));
+  c.Label14 =
+      MakeLabel(c.GroupBox1, "Label14", 8, 144, 111, 13, FromUtf8(lv.label14));
   c.Edit12 = Make<QLineEdit>(c.GroupBox1, "Edit12", 8, 160, 105, 21,
                              QStringLiteral("21600"));
   c.CheckBox1 = Make<QCheckBox>(c.GroupBox1, "CheckBox1", 8, 192, 113, 17,
-                                Q(lv.checkBox1));
+                                FromUtf8(lv.checkBox1));
   c.CheckBox1->setChecked(true);
-  c.CheckBox2 = Make<QCheckBox>(c.GroupBox1, "CheckBox2", 8, 216, 117, 17,
-                                Q(i18n::ReconnectCaption[i18n::lgLatvian]));
+  c.CheckBox2 =
+      Make<QCheckBox>(c.GroupBox1, "CheckBox2", 8, 216, 117, 17,
+                      FromUtf8(i18n::ReconnectCaption[i18n::lgLatvian]));
   c.CheckBox2->setChecked(true);
   // Fields take text of any length (QLineEdit stops at 32767 by default).
   for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
@@ -195,7 +203,7 @@ void CreateForm1Controls(QWidget* form, Form1Controls& c,
   }
 
   c.RadioGroup1 = Make<QGroupBox>(form, "RadioGroup1", 552, 8, 209, 41,
-                                  Q(i18n::RadioGroup1Caption));
+                                  FromUtf8(i18n::RadioGroup1Caption));
   // Both frames draw their caption on the frame line, as the layout expects
   // (the default style puts it above the frame, over the first control).
   c.frameStyle.reset(QStyleFactory::create(QStringLiteral("Windows")));
@@ -203,15 +211,15 @@ void CreateForm1Controls(QWidget* form, Form1Controls& c,
     c.GroupBox1->setStyle(c.frameStyle.get());
     c.RadioGroup1->setStyle(c.frameStyle.get());
   }
-  c.RadioButton1 =
-      Make<QRadioButton>(form, "RadioButton1", 560, 24, 113, 17,
-                         Q(i18n::LanguageButtonCaption[i18n::lgLatvian]));
-  c.RadioButton2 =
-      Make<QRadioButton>(form, "RadioButton2", 624, 24, 81, 17,
-                         Q(i18n::LanguageButtonCaption[i18n::lgRussian]));
-  c.RadioButton3 =
-      Make<QRadioButton>(form, "RadioButton3", 688, 24, 65, 17,
-                         Q(i18n::LanguageButtonCaption[i18n::lgEnglish]));
+  c.RadioButton1 = Make<QRadioButton>(
+      form, "RadioButton1", 560, 24, 113, 17,
+      FromUtf8(i18n::LanguageButtonCaption[i18n::lgLatvian]));
+  c.RadioButton2 = Make<QRadioButton>(
+      form, "RadioButton2", 624, 24, 81, 17,
+      FromUtf8(i18n::LanguageButtonCaption[i18n::lgRussian]));
+  c.RadioButton3 = Make<QRadioButton>(
+      form, "RadioButton3", 688, 24, 65, 17,
+      FromUtf8(i18n::LanguageButtonCaption[i18n::lgEnglish]));
   c.languageGroup = new QButtonGroup(form);
   c.languageGroup->setExclusive(true);
   c.languageGroup->addButton(c.RadioButton1);
@@ -230,7 +238,7 @@ void CreateForm1Controls(QWidget* form, Form1Controls& c,
   c.Memo2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   c.Memo2->hide();
   c.Button4 = Make<QPushButton>(form, "Button4", 640, 592, 97, 17,
-                                Q(i18n::Button4Caption));
+                                FromUtf8(i18n::Button4Caption));
 
   // Tab order of the controls table; the group box's fields come in its place.
   QWidget* order[] = {

@@ -81,7 +81,7 @@ OperatorNotifier::~OperatorNotifier() { notifications_.closeAll(); }
 
 void OperatorNotifier::SetLanguage(i18n::Language language) {
   for (QAction* action : actions_) {
-    action->setText(Q(i18n::NotifyInputMenuText[language]));
+    action->setText(FromUtf8(i18n::NotifyInputMenuText[language]));
   }
 }
 
@@ -152,7 +152,7 @@ void OperatorNotifier::LineBack(std::chrono::seconds away) {
   const i18n::Language language = context_.language();
   const QString detail =
       Format(i18n::LineBackDetailFormat[language],
-             {context_.port(), Q(reconnect::AwayText(away))});
+             {context_.port(), FromUtf8(reconnect::AwayText(away))});
   Show(Format(i18n::NotifyLineBackFormat[language], {context_.port()}), detail,
        NotificationUrgency::Normal, -1, kLineTag);
 }
@@ -162,10 +162,10 @@ void OperatorNotifier::Failed(station::FailureKind kind,
   const i18n::Language language = context_.language();
   switch (kind) {
     case station::FailureKind::kSave:
-      return Show(Q(i18n::NotifySaveFailedText[language]), message,
+      return Show(FromUtf8(i18n::NotifySaveFailedText[language]), message,
                   NotificationUrgency::Critical, -1, {});
     case station::FailureKind::kJournal:
-      return Show(Q(i18n::NotifyJournalFailedText[language]), message,
+      return Show(FromUtf8(i18n::NotifyJournalFailedText[language]), message,
                   NotificationUrgency::Critical, -1, {});
     case station::FailureKind::kLine:
       // Reconnect off: the line is lost and the run has ended; this one
@@ -180,7 +180,7 @@ void OperatorNotifier::Failed(station::FailureKind kind,
 }
 
 void OperatorNotifier::RunRecovered(const QString& notice) {
-  Show(Q(i18n::NotifyRecoveredText[context_.language()]), notice,
+  Show(FromUtf8(i18n::NotifyRecoveredText[context_.language()]), notice,
        NotificationUrgency::Normal, -1, {});
 }
 
@@ -192,7 +192,8 @@ void OperatorNotifier::StatusReported(const decoder::InputStates& states) {
     if (before < 0 || before == states[i] || !Watched(i + 1)) continue;
     const i18n::StateWords& words = i18n::StateWord[language];
     Show(Format(i18n::NotifyInputFormat[language],
-                {context_.name(i + 1), Q(states[i] ? words.on : words.off)}),
+                {context_.name(i + 1),
+                 FromUtf8(states[i] ? words.on : words.off)}),
          {}, NotificationUrgency::Normal, -1,
          QStringLiteral("input%1").arg(i + 1));
   }

@@ -38,7 +38,8 @@ QMenu* PortListMenu::Open() {
     });
   }
   if (entries.empty()) {
-    menu_->addAction(Q(i18n::NoPortsText[language_()]))->setEnabled(false);
+    menu_->addAction(FromUtf8(i18n::NoPortsText[language_()]))
+        ->setEnabled(false);
   }
   menu_->setMinimumWidth(field_->width());
   menu_->popup(field_->mapToGlobal(QPoint(0, field_->height())));

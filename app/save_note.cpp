@@ -29,8 +29,8 @@ void SaveNote::SetLanguage(i18n::Language language) {
 
 void SaveNote::Show() {
   if (file_.isEmpty()) return clear();
-  const QString note = Q(i18n::FormatText(i18n::SavedNoteFormat[language_],
-                                          {file_.toStdString(), time_}));
+  const QString note = FromUtf8(i18n::FormatText(
+      i18n::SavedNoteFormat[language_], {file_.toStdString(), time_}));
   // A long path loses its middle on screen; the tooltip holds all of it.
   setText(fontMetrics().elidedText(note, Qt::ElideMiddle, width()));
   setToolTip(note);

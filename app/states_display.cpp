@@ -113,7 +113,7 @@ void StatesDisplay::DumpCell(const decoder::DumpCellBytes& c,
 
 void StatesDisplay::SetLanguage(i18n::Language language) {
   language_ = language;
-  button_->setText(Q(i18n::TimelineButtonCaption[language]));
+  button_->setText(FromUtf8(i18n::TimelineButtonCaption[language]));
   ShowLamps();
   window_->SetLanguage(language);
 }

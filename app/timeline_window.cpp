@@ -139,7 +139,7 @@ TimelineWindow::TimelineWindow(const timeline::RunTimeline& run,
   connect(save_, &QPushButton::clicked, this, [this] {
     RunGuarded(showError_, [&] {
       const auto [png, svg] = SavePictures();
-      status_->setText(Q(i18n::FormatText(
+      status_->setText(FromUtf8(i18n::FormatText(
           i18n::TimelineSavedFormat[language_],
           {png.filename().string() +
            (svg.empty() ? "" : ", " + svg.filename().string())})));
@@ -164,11 +164,11 @@ void TimelineWindow::ShowDumpTab(bool dump) {
 
 void TimelineWindow::SetLanguage(i18n::Language language) {
   language_ = language;
-  setWindowTitle(Q(i18n::TimelineWindowTitle[language]));
-  tabs_->setTabText(0, Q(i18n::TimelineRunTab[language]));
-  tabs_->setTabText(1, Q(i18n::TimelineDumpTab[language]));
-  follow_->setText(Q(i18n::TimelineFollow[language]));
-  save_->setText(Q(i18n::TimelineSave[language]));
+  setWindowTitle(FromUtf8(i18n::TimelineWindowTitle[language]));
+  tabs_->setTabText(0, FromUtf8(i18n::TimelineRunTab[language]));
+  tabs_->setTabText(1, FromUtf8(i18n::TimelineDumpTab[language]));
+  follow_->setText(FromUtf8(i18n::TimelineFollow[language]));
+  save_->setText(FromUtf8(i18n::TimelineSave[language]));
   runView_->SetLanguage(language);
   dumpView_->SetLanguage(language);
   UpdateDumpCounts();
@@ -183,7 +183,7 @@ void TimelineWindow::DumpChanged() {
 
 void TimelineWindow::UpdateDumpCounts() {
   if (!dump_.HasDump()) return status_->clear();
-  status_->setText(Q(i18n::FormatText(
+  status_->setText(FromUtf8(i18n::FormatText(
       i18n::DumpCellCountFormat[language_],
       {std::to_string(dump_.Cells().size()), std::to_string(dump_.EmptyCells()),
        std::to_string(dump_.UndatedCells())})));

@@ -54,7 +54,7 @@ void WindowBrokerLink::Start(const QString& settingsFile) {
           [this](qint64 n) {
             brokerText_ = i18n::FormatText(
                 i18n::MqttOverflowFormat[language_()], {std::to_string(n)});
-            label_->setText(Q(brokerText_));
+            label_->setText(FromUtf8(brokerText_));
             label_->setToolTip(label_->text());
           });
   std::vector<mqtt::Problem> problems = loaded.problems;
@@ -79,11 +79,11 @@ void WindowBrokerLink::ShowStatus() {
   if (label_ == nullptr) return;
   const i18n::Language l = language_();
   if (refusedText_) {
-    label_->setText(Q(
+    label_->setText(FromUtf8(
         i18n::FormatText(i18n::MqttStateRefusedFormat[l], {refusedText_(l)})));
   } else if (publishing_ != nullptr) {
     brokerText_.clear();
-    label_->setText(Q(mqtt::StatusText(l, publishing_->Status())));
+    label_->setText(FromUtf8(mqtt::StatusText(l, publishing_->Status())));
   }
   label_->setToolTip(label_->text());
 }

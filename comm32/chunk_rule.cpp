@@ -10,7 +10,7 @@ bool ChunkGatherer::Add(std::string_view bytes, Clock::time_point now) {
   return pending_.size() >= max_;
 }
 
-std::string ChunkGatherer::Take() {
+std::string ChunkGatherer::HandOver() {
   std::string chunk;
   chunk.swap(pending_);
   return chunk;
@@ -25,18 +25,18 @@ std::vector<std::string> CutIntoChunks(const std::vector<Arrival>& arrivals,
   const ChunkGatherer::Clock::time_point start{};
   for (const Arrival& a : arrivals) {
     const auto now = start + a.at;
-    if (gatherer.EndedBy(now)) chunks.push_back(gatherer.Take());
+    if (gatherer.EndedBy(now)) chunks.push_back(gatherer.HandOver());
     std::string_view rest = a.bytes;
     while (!rest.empty()) {
       const std::size_t n = std::min(rest.size(), gatherer.Room());
       if (gatherer.Add(rest.substr(0, n), now)) {
-        chunks.push_back(gatherer.Take());
+        chunks.push_back(gatherer.HandOver());
       }
       rest.remove_prefix(n);
     }
   }
   if (!gatherer.Empty() && atClose == GatheredChunkAtClose::kHandOver) {
-    chunks.push_back(gatherer.Take());
+    chunks.push_back(gatherer.HandOver());
   }
   return chunks;
 }

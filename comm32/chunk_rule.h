@@ -43,7 +43,7 @@ class ChunkGatherer {
   // full and must be handed over.
   bool Add(std::string_view bytes, Clock::time_point now);
   // The gathered chunk, handed over; empty when there is none.
-  std::string Take();
+  std::string HandOver();
 
  private:
   std::chrono::milliseconds interval_;

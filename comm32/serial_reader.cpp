@@ -157,7 +157,7 @@ void SerialReader::Resume() {
 
 void SerialReader::Flush() {
   if (gathered_.Empty()) return;
-  const std::string chunk = gathered_.Take();
+  const std::string chunk = gathered_.HandOver();
   emit ChunkRead(
       QByteArray(chunk.data(), static_cast<qsizetype>(chunk.size())));
 }
@@ -194,7 +194,7 @@ void SerialReader::Stop() {
   if (kGatheredChunkAtClose == GatheredChunkAtClose::kHandOver) {
     Flush();
   } else {
-    gathered_.Take();
+    gathered_.HandOver();
   }
   if (port_ && port_->isOpen()) port_->clear(QSerialPort::Input);
   ClosePortObject();

@@ -185,11 +185,11 @@ void TComm32::PostNotification() {
   }
   if (post) {
     QMetaObject::invokeMethod(
-        this, [this] { TakeQueued(true); }, Qt::QueuedConnection);
+        this, [this] { HandOverQueued(true); }, Qt::QueuedConnection);
   }
 }
 
-void TComm32::TakeQueued(bool budgeted) {
+void TComm32::HandOverQueued(bool budgeted) {
   {
     const std::lock_guard lock(queueMutex_);
     notified_ = false;
@@ -229,7 +229,7 @@ void TComm32::ResumeReaderIfRoom() {
                             Qt::QueuedConnection);
 }
 
-void TComm32::DeliverQueuedChunks() { TakeQueued(false); }
+void TComm32::DeliverQueuedChunks() { HandOverQueued(false); }
 
 std::size_t TComm32::QueuedChunkCount() const { return backlog_.load(); }
 

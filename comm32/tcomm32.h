@@ -99,7 +99,7 @@ class TComm32 : public QObject {
   // a report of its own, first queued first. `budgeted`: after
   // kDeliveryBudgetNs the rest waits for the next pass of the event loop,
   // so that clicks and paints come in between.
-  void TakeQueued(bool budgeted);
+  void HandOverQueued(bool budgeted);
   void PostNotification();
   void ResumeReaderIfRoom();
 

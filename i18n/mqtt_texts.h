@@ -122,4 +122,21 @@ inline constexpr PerLanguage<Text> MqttLeftOutFormat = {
     "the queue is full, %s events left out",
 };
 
+// Beside the state: values of the station's own retained topics that
+// someone else changed, and it published again, since the start.
+inline constexpr PerLanguage<Text> MqttCorrectedFormat = {
+    "%s svešas vērtības stacijas tēmās izlabotas",
+    "исправлено чужих значений в темах станции: %s",
+    "%s foreign values on the station's topics corrected",
+};
+// Beside the state: another station publishes under this station's id.
+inline constexpr PerLanguage<Text> MqttDuplicateIdText = {
+    "dubults stacijas nosaukums: cita stacija publicē ar šo pašu nosaukumu; "
+    "labošana apturēta līdz restartam",
+    "повторяющееся имя станции: другая станция публикует под тем же именем; "
+    "исправления остановлены до перезапуска",
+    "duplicate station id: another station publishes under this id; "
+    "corrections stopped until restarted",
+};
+
 }  // namespace i18n

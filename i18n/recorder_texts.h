@@ -56,4 +56,21 @@ inline constexpr PerLanguage<Text> RecorderNoGapsText = {
 inline constexpr PerLanguage<Text> RecorderFirstOutWord = {"pirmais", "первый",
                                                            "first-out"};
 
+// The HTTP side's configuration.
+inline constexpr PerLanguage<Text> RecorderNotListenText = {
+    "jābūt ADRESE:PORTS, piemēram 127.0.0.1:8086 vai [::1]:8086",
+    "должно быть АДРЕС:ПОРТ, например 127.0.0.1:8086 или [::1]:8086",
+    "must be ADDRESS:PORT, such as 127.0.0.1:8086 or [::1]:8086"};
+inline constexpr PerLanguage<Text> RecorderTlsPairText = {
+    "tlsCertificate un tlsKey norāda abus kopā",
+    "tlsCertificate и tlsKey задаются вместе",
+    "tlsCertificate and tlsKey go together"};
+// %s the file, what is wrong with it.
+inline constexpr PerLanguage<Text> RecorderWebFailedFormat = {
+    "Lapu nevar sākt: %s", "Страницу нельзя запустить: %s",
+    "The page cannot start: %s"};
+// %s the page's address.
+inline constexpr PerLanguage<Text> RecorderWebStartedFormat = {
+    "Lapa: %s", "Страница: %s", "The page: %s"};
+
 }  // namespace i18n

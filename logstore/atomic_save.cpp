@@ -46,8 +46,8 @@ std::string CopyName(std::string_view name, int copy) {
   return out;
 }
 
-fs::path TakeFreeName(const fs::path& temporary, const fs::path& folder,
-                      std::string_view name) {
+fs::path ClaimFreeName(const fs::path& temporary, const fs::path& folder,
+                       std::string_view name) {
   for (int copy = 1;; ++copy) {
     const std::string taken = CopyName(name, copy);
     // The name is UTF-8 on every platform.
@@ -78,7 +78,7 @@ fs::path WriteLogFile(const fs::path& folder, std::string_view name,
       marked = true;
       mark.Record(temporary, name);
     }
-    path = TakeFreeName(temporary, folder, name);
+    path = ClaimFreeName(temporary, folder, name);
     SyncFolder(folder);
   } catch (...) {
     try {

@@ -29,9 +29,9 @@ std::string CopyName(std::string_view name, int copy);
 
 // Gives `temporary` the name `name` in `folder`, or the first of its copies
 // that is free; returns the path it took. Throws ioerror::EInOutError.
-std::filesystem::path TakeFreeName(const std::filesystem::path& temporary,
-                                   const std::filesystem::path& folder,
-                                   std::string_view name);
+std::filesystem::path ClaimFreeName(const std::filesystem::path& temporary,
+                                    const std::filesystem::path& folder,
+                                    std::string_view name);
 
 // Writes a file by the steps above into `folder` (an absolute path that
 // exists), its bytes written by `fill`; returns its path.

@@ -91,14 +91,14 @@ void Journal::Try(Step&& step) {
   }
 }
 
-void Journal::TakeBackgroundFailure() {
+void Journal::CollectBackgroundFailure() {
   if (std::optional<ioerror::EInOutError> failure = background_.TakeFailure()) {
     if (working_) Fail(*failure);
   }
 }
 
 void Journal::SyncSoon(Clock::time_point now) {
-  TakeBackgroundFailure();
+  CollectBackgroundFailure();
   if (!working_ || !unsynced_) return;
   unsynced_ = false;
   lastSync_ = now;
@@ -112,7 +112,7 @@ void Journal::Add(std::string_view line) {
 }
 
 void Journal::Write() {
-  TakeBackgroundFailure();
+  CollectBackgroundFailure();
   if (!working_ || gathered_.empty()) return;
   Try([this] {
     file_.Write(gathered_.data(), gathered_.size());
@@ -201,7 +201,7 @@ void Journal::Finish() {
 }
 
 std::optional<ioerror::EInOutError> Journal::TakeFailure() {
-  TakeBackgroundFailure();
+  CollectBackgroundFailure();
   return std::exchange(failure_, std::nullopt);
 }
 

@@ -89,7 +89,7 @@ class Journal {
  private:
   void Open();
   void Fail(const std::exception& e);
-  void TakeBackgroundFailure();
+  void CollectBackgroundFailure();
   template <typename Step>
   void Try(Step&& step);
 

@@ -15,7 +15,7 @@ namespace logstore {
 
 namespace {
 
-int Fd(std::intptr_t handle) { return static_cast<int>(handle); }
+int DescriptorOf(std::intptr_t handle) { return static_cast<int>(handle); }
 
 int OpenRetrying(const std::filesystem::path& path, int flags) {
   int fd;
@@ -32,14 +32,14 @@ JournalFile::JournalFile(JournalFile&& other) noexcept
 
 JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) ::close(Fd(handle_));
+    if (IsOpen()) ::close(DescriptorOf(handle_));
     handle_ = std::exchange(other.handle_, -1);
   }
   return *this;
 }
 
 JournalFile::~JournalFile() {
-  if (IsOpen()) ::close(Fd(handle_));
+  if (IsOpen()) ::close(DescriptorOf(handle_));
 }
 
 bool JournalFile::CreateNew(const std::filesystem::path& path) {
@@ -72,7 +72,7 @@ bool JournalFile::TryLock() {
   // process, however the process ends.
   int result;
   do {
-    result = ::flock(Fd(handle_), LOCK_EX | LOCK_NB);
+    result = ::flock(DescriptorOf(handle_), LOCK_EX | LOCK_NB);
   } while (result != 0 && errno == EINTR);
   if (result == 0) return true;
   if (errno == EWOULDBLOCK) return false;
@@ -82,7 +82,7 @@ bool JournalFile::TryLock() {
 bool JournalFile::IsAt(const std::filesystem::path& path) const {
   struct stat open {};
   struct stat named {};
-  if (::fstat(Fd(handle_), &open) != 0) return false;
+  if (::fstat(DescriptorOf(handle_), &open) != 0) return false;
   if (::lstat(path.c_str(), &named) != 0) return false;
   return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
@@ -90,7 +90,7 @@ bool JournalFile::IsAt(const std::filesystem::path& path) const {
 void JournalFile::Write(const char* data, std::size_t size) {
   BeforeFileCall(FileCall::kWrite);
   while (size > 0) {
-    const ssize_t written = ::write(Fd(handle_), data, size);
+    const ssize_t written = ::write(DescriptorOf(handle_), data, size);
     if (written < 0) {
       if (errno == EINTR) continue;
       throw ioerror::IoError(errno);
@@ -105,7 +105,7 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
   BeforeFileCall(FileCall::kRead);
   for (;;) {
     const ssize_t got =
-        ::pread(Fd(handle_), data, size, static_cast<off_t>(offset));
+        ::pread(DescriptorOf(handle_), data, size, static_cast<off_t>(offset));
     if (got >= 0) return static_cast<std::size_t>(got);
     if (errno != EINTR) throw ioerror::IoError(errno);
   }
@@ -114,31 +114,32 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
 std::uint64_t JournalFile::Size() const {
   BeforeFileCall(FileCall::kSize);
   struct stat st {};
-  if (::fstat(Fd(handle_), &st) != 0) throw ioerror::IoError(errno);
+  if (::fstat(DescriptorOf(handle_), &st) != 0) throw ioerror::IoError(errno);
   return static_cast<std::uint64_t>(st.st_size);
 }
 
 void JournalFile::Truncate() {
   BeforeFileCall(FileCall::kTruncate);
-  if (::ftruncate(Fd(handle_), 0) != 0) throw ioerror::IoError(errno);
-  if (::lseek(Fd(handle_), 0, SEEK_SET) < 0) throw ioerror::IoError(errno);
+  if (::ftruncate(DescriptorOf(handle_), 0) != 0) throw ioerror::IoError(errno);
+  if (::lseek(DescriptorOf(handle_), 0, SEEK_SET) < 0)
+    throw ioerror::IoError(errno);
 }
 
 void JournalFile::SyncData() {
   BeforeFileCall(FileCall::kSync);
-  if (::fdatasync(Fd(handle_)) != 0) throw ioerror::IoError(errno);
+  if (::fdatasync(DescriptorOf(handle_)) != 0) throw ioerror::IoError(errno);
 }
 
 void JournalFile::Sync() {
   BeforeFileCall(FileCall::kSync);
-  if (::fsync(Fd(handle_)) != 0) throw ioerror::IoError(errno);
+  if (::fsync(DescriptorOf(handle_)) != 0) throw ioerror::IoError(errno);
 }
 
 void JournalFile::Close() {
   BeforeFileCall(FileCall::kClose);
   // The descriptor is released even when close() fails; EINTR only means
   // the close was interrupted.
-  const int fd = Fd(std::exchange(handle_, -1));
+  const int fd = DescriptorOf(std::exchange(handle_, -1));
   if (::close(fd) != 0 && errno != EINTR) throw ioerror::IoError(errno);
 }
 

@@ -10,7 +10,9 @@ namespace logstore {
 
 namespace {
 
-HANDLE H(std::intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+HANDLE HandleOf(std::intptr_t handle) {
+  return reinterpret_cast<HANDLE>(handle);
+}
 
 ioerror::EInOutError LastError() {
   return ioerror::IoError(static_cast<int>(GetLastError()));
@@ -46,14 +48,14 @@ JournalFile::JournalFile(JournalFile&& other) noexcept
 
 JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
   if (this != &other) {
-    if (IsOpen()) CloseHandle(H(handle_));
+    if (IsOpen()) CloseHandle(HandleOf(handle_));
     handle_ = std::exchange(other.handle_, -1);
   }
   return *this;
 }
 
 JournalFile::~JournalFile() {
-  if (IsOpen()) CloseHandle(H(handle_));
+  if (IsOpen()) CloseHandle(HandleOf(handle_));
 }
 
 bool JournalFile::CreateNew(const std::filesystem::path& path) {
@@ -87,7 +89,7 @@ bool JournalFile::TryLock() {
   // The lock covers every byte the file can have; Windows ends it with the
   // handle or the process.
   OVERLAPPED at{};
-  if (LockFileEx(H(handle_),
+  if (LockFileEx(HandleOf(handle_),
                  LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
                  MAXDWORD, MAXDWORD, &at)) {
     return true;
@@ -102,7 +104,7 @@ bool JournalFile::IsAt(const std::filesystem::path& path) const {
       path.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (named == INVALID_HANDLE_VALUE) return false;
-  const bool same = SameFile(H(handle_), named);
+  const bool same = SameFile(HandleOf(handle_), named);
   CloseHandle(named);
   return same;
 }
@@ -113,7 +115,7 @@ void JournalFile::Write(const char* data, std::size_t size) {
     const DWORD chunk =
         static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
     DWORD written = 0;
-    if (!WriteFile(H(handle_), data, chunk, &written, nullptr)) {
+    if (!WriteFile(HandleOf(handle_), data, chunk, &written, nullptr)) {
       throw LastError();
     }
     data += written;
@@ -130,7 +132,7 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
   const DWORD chunk =
       static_cast<DWORD>(size < (DWORD{1} << 30) ? size : DWORD{1} << 30);
   DWORD got = 0;
-  if (!ReadFile(H(handle_), data, chunk, &got, &at)) {
+  if (!ReadFile(HandleOf(handle_), data, chunk, &got, &at)) {
     if (GetLastError() == ERROR_HANDLE_EOF) return 0;
     throw LastError();
   }
@@ -140,29 +142,29 @@ std::size_t JournalFile::ReadAt(std::uint64_t offset, char* data,
 std::uint64_t JournalFile::Size() const {
   BeforeFileCall(FileCall::kSize);
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(H(handle_), &size)) throw LastError();
+  if (!GetFileSizeEx(HandleOf(handle_), &size)) throw LastError();
   return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 void JournalFile::Truncate() {
   BeforeFileCall(FileCall::kTruncate);
   LARGE_INTEGER zero{};
-  if (!SetFilePointerEx(H(handle_), zero, nullptr, FILE_BEGIN) ||
-      !SetEndOfFile(H(handle_))) {
+  if (!SetFilePointerEx(HandleOf(handle_), zero, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(HandleOf(handle_))) {
     throw LastError();
   }
 }
 
 void JournalFile::SyncData() {
   BeforeFileCall(FileCall::kSync);
-  if (!FlushFileBuffers(H(handle_))) throw LastError();
+  if (!FlushFileBuffers(HandleOf(handle_))) throw LastError();
 }
 
 void JournalFile::Sync() { SyncData(); }
 
 void JournalFile::Close() {
   BeforeFileCall(FileCall::kClose);
-  const HANDLE h = H(std::exchange(handle_, -1));
+  const HANDLE h = HandleOf(std::exchange(handle_, -1));
   if (!CloseHandle(h)) throw LastError();
 }
 

@@ -71,7 +71,7 @@ std::filesystem::path Finish(const MarkRecord& mark) {
     SyncFolder(folder);
     return {};
   }
-  fs::path path = TakeFreeName(mark.temporary, folder, mark.name);
+  fs::path path = ClaimFreeName(mark.temporary, folder, mark.name);
   SyncFolder(folder);
   return path;
 }

@@ -27,6 +27,12 @@ std::string StatusText(i18n::Language l, const BrokerStatus& s) {
   if (s.leftOut > 0)
     text += "; " +
             FormatText(i18n::MqttLeftOutFormat[l], {std::to_string(s.leftOut)});
+  if (s.duplicateId) {
+    text += "; " + std::string(i18n::MqttDuplicateIdText[l]);
+  } else if (s.corrected > 0) {
+    text += "; " + FormatText(i18n::MqttCorrectedFormat[l],
+                              {std::to_string(s.corrected)});
+  }
   return text;
 }
 

@@ -24,6 +24,11 @@ struct BrokerStatus {
   std::string reason;        // kAway, kRefused: why, UTF-8
   std::int64_t queued = 0;   // events waiting for the broker
   std::int64_t leftOut = 0;  // events that did not fit, this time away
+  // Values of its own retained topics found different and published
+  // again, since the start (told at most once a minute).
+  std::int64_t corrected = 0;
+  // Another station publishes under this id: no more corrections.
+  bool duplicateId = false;
 
   bool operator==(const BrokerStatus&) const = default;
 };

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 
+#include "mqtt/own_retained.h"
 #include "mqtt/payloads.h"
 #include "mqtt/tls_context.h"
 #include "mqtt/tls_support.h"
@@ -123,6 +124,7 @@ class PublisherWorker : public QObject {
     mosquitto_connect_callback_set(mosq_, &PublisherWorker::OnConnect);
     mosquitto_publish_callback_set(mosq_, &PublisherWorker::OnPublish);
     mosquitto_log_callback_set(mosq_, &PublisherWorker::OnLog);
+    mosquitto_message_callback_set(mosq_, &PublisherWorker::OnMessage);
     // Our own window bounds what is in flight.
     mosquitto_max_inflight_messages_set(mosq_, 0);
     // An event is one small packet: out at once, not held for the next.
@@ -217,6 +219,8 @@ class PublisherWorker : public QObject {
         rc = mosquitto_loop_write(mosq_, 1);
         break;
       case Activity::kTick:
+        LookAfterOwnTopics();
+        if (mosq_ == nullptr) return;
         rc = mosquitto_loop_misc(mosq_);
         if (rc == MOSQ_ERR_SUCCESS && mosq_ != nullptr &&
             mosquitto_want_write(mosq_))
@@ -309,6 +313,7 @@ class PublisherWorker : public QObject {
     }
     connected_ = true;
     retryDelay_ = options_.firstRetry;
+    own_.Connected(OwnRetained::Clock::now());
     {
       std::lock_guard lock(owner_.mutex_);
       owner_.linePending_ = true;
@@ -320,6 +325,72 @@ class PublisherWorker : public QObject {
     discoverySent_ = false;
     SetStatus(BrokerStatus::kConnected, {});
     Pump();
+    // Its own topics read back once its states are out: what the broker
+    // kept there is then what it was just given, or a value to correct.
+    for (const QByteArray& topic : own_.Subscriptions())
+      mosquitto_subscribe(mosq_, nullptr, topic.constData(), kQos);
+    own_.Subscribed();
+  }
+
+  // --- Its own retained topics ---------------------------------------------
+
+  static void OnMessage(mosquitto*, void* self, const mosquitto_message* m) {
+    static_cast<PublisherWorker*>(self)->Received(*m);
+  }
+  void Received(const mosquitto_message& m) {
+    if (m.topic == nullptr || stopping_) return;
+    const QByteArrayView topic(m.topic);
+    if (!own_.Owns(topic)) return;
+    const QByteArray payload(static_cast<const char*>(m.payload), m.payloadlen);
+    const std::optional<QByteArray> ours = OursOn(topic);
+    if (own_.Take(topic, payload, m.retain, ours, OwnRetained::Clock::now()))
+      SendRetained(QString::fromUtf8(topic), *ours);
+    TellOwnTopics();
+  }
+
+  // What the station stands by on one of its retained topics.
+  std::optional<QByteArray> OursOn(QByteArrayView topic) {
+    if (topic == topics_.status().toUtf8()) return QByteArray(kOnline);
+    std::lock_guard lock(owner_.mutex_);
+    if (topic == topics_.line().toUtf8()) return LinePayload(owner_.line_);
+    for (int i = 0; i < i18n::kInputCount; ++i) {
+      if (topic == topics_.input(i + 1).toUtf8())
+        return owner_.inputKnown_[i]
+                   ? std::optional(InputPayload(owner_.inputs_[i]))
+                   : std::nullopt;
+    }
+    return std::nullopt;
+  }
+
+  // Every state again now and then; the corrections told at most once a
+  // minute, a duplicate id at once.
+  void LookAfterOwnTopics() {
+    if (!connected_ || stopping_) return;
+    if (own_.ReassertDue(OwnRetained::Clock::now())) {
+      {
+        std::lock_guard lock(owner_.mutex_);
+        owner_.linePending_ = true;
+        for (int i = 0; i < i18n::kInputCount; ++i)
+          owner_.inputPending_[i] = owner_.inputKnown_[i];
+      }
+      SendRetained(topics_.status(), kOnline);
+      Pump();
+    }
+    TellOwnTopics();
+  }
+  void TellOwnTopics() {
+    const std::optional<std::int64_t> corrected =
+        own_.DueReport(OwnRetained::Clock::now());
+    if (!corrected && own_.Duplicate() == shown_.duplicateId) return;
+    BrokerStatus s;
+    {
+      std::lock_guard lock(owner_.mutex_);
+      if (corrected) owner_.status_.corrected = *corrected;
+      owner_.status_.duplicateId = own_.Duplicate();
+      s = owner_.status_;
+    }
+    shown_ = s;
+    emit owner_.statusChanged(s);
   }
 
   static void OnPublish(mosquitto*, void* self, int mid) {
@@ -347,8 +418,9 @@ class PublisherWorker : public QObject {
 
   void SendRetained(const QString& topic, const QByteArray& payload) {
     const QByteArray t = topic.toUtf8();
-    mosquitto_publish(mosq_, nullptr, t.constData(), int(payload.size()),
-                      payload.constData(), kQos, true);
+    if (mosquitto_publish(mosq_, nullptr, t.constData(), int(payload.size()),
+                          payload.constData(), kQos, true) == MOSQ_ERR_SUCCESS)
+      own_.Sent(t, payload);
   }
 
   // Everything recorded that the broker has not had yet, while connected:
@@ -477,6 +549,7 @@ class PublisherWorker : public QObject {
   bool offlineAcked_ = false;
   QEventLoop* drained_ = nullptr;
   BrokerStatus shown_;
+  OwnRetained own_{topics_, options_.ownRetained};
 };
 
 Publisher::Publisher(Config config, PublisherOptions options, QObject* parent)

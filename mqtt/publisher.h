@@ -7,9 +7,10 @@
 // Retained: status (online, the broker's last will offline, offline at a
 // clean stop), line, input/<n>, dump, and Home Assistant's discovery when
 // asked for; they are published when they change and again at every
-// connection. Events go out in order at QoS 1; while the broker is away they
-// wait in a bounded queue, and what does not fit is counted and announced
-// once, as an "overflow" event in its place.
+// connection; the station reads them back and publishes again at once what
+// differs there (own_retained.h). Events go out in order at QoS 1; while the
+// broker is away they wait in a bounded queue, and what does not fit is counted
+// and announced once, as an "overflow" event in its place.
 #pragma once
 
 #include <QObject>
@@ -24,6 +25,7 @@
 
 #include "mqtt/broker_status.h"
 #include "mqtt/mqtt_config.h"
+#include "mqtt/own_retained.h"
 #include "mqtt/station_events.h"
 #include "mqtt/station_sink.h"
 
@@ -37,6 +39,8 @@ struct PublisherOptions {
   std::chrono::milliseconds connectTimeout{10'000};  // TCP, TLS and CONNACK
   std::chrono::milliseconds stopTimeout{3000};       // for the last events
   int keepAliveSeconds = 30;
+  // Its own retained topics read back and kept true (own_retained.h).
+  OwnRetainedOptions ownRetained;
 };
 
 class PublisherWorker;

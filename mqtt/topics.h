@@ -12,25 +12,38 @@
 // Prefix and station are single topic levels (mqtt::IsTopicLevel).
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+#include <optional>
+#include <string>
 
 namespace mqtt {
+
+// The levels under a station's topic, as above.
+namespace level {
+inline constexpr char kStatus[] = "status";
+inline constexpr char kLine[] = "line";
+inline constexpr char kInput[] = "input";
+inline constexpr char kEvent[] = "event";
+inline constexpr char kDump[] = "dump";
+inline constexpr char kAlarm[] = "alarm";
+}  // namespace level
 
 class Topics {
  public:
   Topics(const QString& prefix, const QString& station)
       : base_(prefix + u'/' + station), station_(station) {}
 
-  QString status() const { return base_ + QStringLiteral("/status"); }
-  QString line() const { return base_ + QStringLiteral("/line"); }
+  QString status() const { return Under(level::kStatus); }
+  QString line() const { return Under(level::kLine); }
   QString input(int n) const {  // n: 1 to 16
-    return base_ + QStringLiteral("/input/") + QString::number(n);
+    return Under(level::kInput) + u'/' + QString::number(n);
   }
-  QString event() const { return base_ + QStringLiteral("/event"); }
-  QString dump() const { return base_ + QStringLiteral("/dump"); }
+  QString event() const { return Under(level::kEvent); }
+  QString dump() const { return Under(level::kDump); }
   // `condition`: one of the alarm condition words below.
   QString alarm(const QString& condition) const {
-    return base_ + QStringLiteral("/alarm/") + condition;
+    return Under(level::kAlarm) + u'/' + condition;
   }
   QString discovery(int n) const {
     return QStringLiteral("homeassistant/binary_sensor/") + station_ + u'_' +
@@ -40,11 +53,76 @@ class Topics {
   static QString AllStations(const QString& prefix) {
     return prefix + QStringLiteral("/#");
   }
+  // The topic filter of `levels` ("status", "input/+", "#") of every
+  // station under `prefix`.
+  static QString EveryStation(const QString& prefix, const QString& levels) {
+    return prefix + QStringLiteral("/+/") + levels;
+  }
 
  private:
+  QString Under(const char* name) const {
+    return base_ + u'/' + QLatin1String(name);
+  }
+
   QString base_;
   QString station_;
 };
+
+// One of a station's topics as a reader finds it, by the layout above.
+enum class TopicKind { kStatus, kLine, kInput, kEvent, kDump, kAlarm, kOther };
+struct StationTopic {
+  QByteArrayView station;  // the level after the prefix; may be empty
+  QByteArrayView levels;   // what follows the station's level
+  TopicKind kind = TopicKind::kOther;
+  // Of an input's topic: 1 to 16, or 0 when its level is not exactly one of
+  // those numbers (no sign, no leading zero, no blank).
+  int input = 0;
+  QByteArrayView condition;  // of an alarm's topic: its last level
+};
+
+// `topic` read as one of a station's topics under `prefix`; none when it
+// is not under the prefix or holds no station level.
+inline std::optional<StationTopic> ReadStationTopic(QByteArrayView prefix,
+                                                    QByteArrayView topic) {
+  if (topic.size() <= prefix.size() || !topic.startsWith(prefix) ||
+      topic[prefix.size()] != '/') {
+    return std::nullopt;
+  }
+  const QByteArrayView rest = topic.sliced(prefix.size() + 1);
+  const qsizetype slash = rest.indexOf('/');
+  if (slash < 0) return std::nullopt;
+  StationTopic t;
+  t.station = rest.first(slash);
+  t.levels = rest.sliced(slash + 1);
+  const auto isLevel = [&](const char* name) { return t.levels == name; };
+  const auto under = [&](const char* name) {
+    const qsizetype n = qsizetype(std::char_traits<char>::length(name));
+    return t.levels.size() > n && t.levels.startsWith(name) &&
+           t.levels[n] == '/';
+  };
+  if (isLevel(level::kStatus)) {
+    t.kind = TopicKind::kStatus;
+  } else if (isLevel(level::kLine)) {
+    t.kind = TopicKind::kLine;
+  } else if (isLevel(level::kEvent)) {
+    t.kind = TopicKind::kEvent;
+  } else if (isLevel(level::kDump)) {
+    t.kind = TopicKind::kDump;
+  } else if (under(level::kInput)) {
+    t.kind = TopicKind::kInput;
+    const QByteArrayView number =
+        t.levels.sliced(sizeof(level::kInput));  // after "input/"
+    bool ok = false;
+    const int n = number.toInt(&ok);
+    if (ok && n >= 1 && n <= 16 && QByteArray::number(n) == number) {
+      t.input = n;
+    }
+  } else if (under(level::kAlarm)) {
+    t.kind = TopicKind::kAlarm;
+    t.condition = t.levels.sliced(sizeof(level::kAlarm));  // after "alarm/"
+  }
+  return t;
+}
 
 inline constexpr char kOnline[] = "online";
 inline constexpr char kOffline[] = "offline";

@@ -60,21 +60,19 @@ std::optional<Condition> ConditionOfWord(QByteArrayView word) {
 }
 
 bool IsAlarmTopic(const QString& prefix, const QByteArray& topic) {
-  const QByteArray head = prefix.toUtf8() + '/';
-  if (!topic.startsWith(head)) return false;
-  const QByteArrayView rest = QByteArrayView(topic).sliced(head.size());
-  const qsizetype slash = rest.indexOf('/');
-  return slash >= 0 && rest.sliced(slash + 1).startsWith("alarm/");
+  const std::optional<mqtt::StationTopic> parts =
+      mqtt::ReadStationTopic(prefix.toUtf8(), topic);
+  return parts && parts->kind == mqtt::TopicKind::kAlarm;
 }
 
 std::optional<AlarmTopic> ParseAlarmTopic(const QString& prefix,
                                           const QByteArray& topic) {
-  if (!IsAlarmTopic(prefix, topic)) return std::nullopt;
-  const QByteArrayView rest =
-      QByteArrayView(topic).sliced(prefix.toUtf8().size() + 1);
-  const qsizetype slash = rest.indexOf('/');
-  const QByteArrayView id = rest.first(slash);
-  const QByteArrayView word = rest.sliced(slash + 1 + 6);  // after "alarm/"
+  const QByteArray head = prefix.toUtf8();
+  const std::optional<mqtt::StationTopic> parts =
+      mqtt::ReadStationTopic(head, topic);
+  if (!parts || parts->kind != mqtt::TopicKind::kAlarm) return std::nullopt;
+  const QByteArrayView id = parts->station;
+  const QByteArrayView word = parts->condition;
   const QString station = QString::fromUtf8(id);
   // One topic level of valid UTF-8 without control characters.
   if (id.isEmpty() || id.size() > 512 || station.toUtf8() != id) {

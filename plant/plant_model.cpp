@@ -6,6 +6,9 @@
 #include <QJsonParseError>
 #include <QJsonValue>
 #include <algorithm>
+#include <optional>
+
+#include "mqtt/topics.h"
 
 namespace plant {
 
@@ -84,30 +87,20 @@ PlantModel::Result PlantModel::Take(const QByteArray& topic,
   if (static_cast<std::size_t>(payload.size()) > limits_.payloadBytes) {
     return Drop(Fault::kTooLarge, topic);
   }
-  // <prefix>/<station>/<kind>: the station is one level, the kind is
-  // status, line, event, dump or input/<1..16>.
-  const QByteArray head = prefix_.toUtf8() + '/';
-  if (!topic.startsWith(head)) return Drop(Fault::kTopic, topic);
-  const QByteArrayView rest = QByteArrayView(topic).sliced(head.size());
-  const qsizetype slash = rest.indexOf('/');
-  if (slash <= 0) return Drop(Fault::kTopic, topic);
-  const QByteArrayView kind = rest.sliced(slash + 1);
-  int input = 0;
-  if (kind.startsWith("input/")) {
-    const QByteArrayView number = kind.sliced(6);
-    bool ok = false;
-    input = number.toInt(&ok);
-    // Exactly "1".."16": no sign, no leading zero, no blank.
-    if (!ok || input < 1 || input > i18n::kInputCount ||
-        QByteArray::number(input) != number) {
-      return Drop(Fault::kTopic, topic);
-    }
-  } else if (kind != "status" && kind != "line" && kind != "event" &&
-             kind != "dump") {
+  // A station's status, line, event, dump or input (mqtt/topics.h).
+  using mqtt::TopicKind;
+  const QByteArray prefix = prefix_.toUtf8();
+  const std::optional<mqtt::StationTopic> parts =
+      mqtt::ReadStationTopic(prefix, topic);
+  if (!parts || parts->station.isEmpty()) return Drop(Fault::kTopic, topic);
+  const TopicKind kind = parts->kind;
+  const int input = parts->input;
+  if (kind == TopicKind::kOther || kind == TopicKind::kAlarm ||
+      (kind == TopicKind::kInput && input == 0)) {
     return Drop(Fault::kTopic, topic);
   }
 
-  const QByteArrayView idBytes = rest.first(slash);
+  const QByteArrayView idBytes = parts->station;
   if (!mqtt::IsReceivedTopicLevel(idBytes, 4 * qsizetype{limits_.idChars})) {
     return Drop(Fault::kStationId, topic);
   }
@@ -124,20 +117,20 @@ PlantModel::Result PlantModel::Take(const QByteArray& topic,
 
   Result r{Outcome::kUnchanged};
   bool good = false;
-  if (kind == "status") {
+  if (kind == TopicKind::kStatus) {
     good = TakeStatus(s, payload, now, r);
-  } else if (kind == "line") {
+  } else if (kind == TopicKind::kLine) {
     good = TakeLine(s, payload, now, r);
-  } else if (input > 0) {
+  } else if (kind == TopicKind::kInput) {
     good = TakeInput(s, input, payload, now, r);
-  } else if (kind == "event") {
+  } else if (kind == TopicKind::kEvent) {
     good = payload.isEmpty() || TakeEvent(s, payload, now);
     if (good && !payload.isEmpty()) r.outcome = Outcome::kChanged;
   } else {
     good = payload.isEmpty() || ObjectOf(payload).has_value();
   }
   if (!good) return Drop(Fault::kPayload, topic);
-  if (kind == "status" && s.presence != Presence::kUnknown) {
+  if (kind == TopicKind::kStatus && s.presence != Presence::kUnknown) {
     s.statusAt = std::max<std::int64_t>(now, 1);
   }
 
@@ -170,7 +163,8 @@ PlantModel::Result PlantModel::Take(const QByteArray& topic,
     r.station = *known;
   }
   Station& row = stations_[r.station];
-  if (kind != "event" && kind != "dump" && r.outcome == Outcome::kChanged) {
+  if (kind != TopicKind::kEvent && kind != TopicKind::kDump &&
+      r.outcome == Outcome::kChanged) {
     Remember(row, now);
   }
   if ((r.added || r.replaced) && row.lastChange == 0) row.lastChange = now;
@@ -236,9 +230,9 @@ bool PlantModel::TakeStatus(Station& s, const QByteArray& payload,
                             std::int64_t now, Result& r) {
   const QByteArray word = payload.trimmed();
   Presence p;
-  if (word == "online") {
+  if (word == mqtt::kOnline) {
     p = Presence::kOnline;
-  } else if (word == "offline") {
+  } else if (word == mqtt::kOffline) {
     p = Presence::kOffline;
   } else if (word.isEmpty()) {
     p = Presence::kUnknown;  // the retained status was cleared
@@ -276,11 +270,11 @@ bool PlantModel::TakeLine(Station& s, const QByteArray& payload,
     }
   }
   Line l;
-  if (word == "idle") {
+  if (word == mqtt::kLineIdle) {
     l = Line::kIdle;
-  } else if (word == "ok") {
+  } else if (word == mqtt::kLineOk) {
     l = Line::kOk;
-  } else if (word == "lost") {
+  } else if (word == mqtt::kLineLost) {
     l = Line::kLost;
   } else if (word.isEmpty() && reason.isEmpty()) {
     l = Line::kUnknown;

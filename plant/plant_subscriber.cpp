@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "mqtt/tls_context.h"
+#include "mqtt/topics.h"
 
 namespace plant {
 
@@ -44,7 +45,7 @@ PlantSubscriber::PlantSubscriber(BrokerLogin login, QString prefix,
     : QObject(parent),
       login_(std::move(login)),
       prefix_(std::move(prefix)),
-      topic_(prefix_ + QStringLiteral("/+/#")),
+      topic_(mqtt::Topics::EveryStation(prefix_, QStringLiteral("#"))),
       bounds_(bounds) {}
 
 PlantSubscriber::~PlantSubscriber() { Stop(); }
@@ -175,7 +176,9 @@ int PlantSubscriber::Subscribe(mosquitto* client) {
   // events at QoS 1, so none is lost on the way; the broker sends a
   // message that both filters match once, at the higher QoS.
   const QByteArray states = topic_.toUtf8();
-  const QByteArray events = (prefix_ + QStringLiteral("/+/event")).toUtf8();
+  const QByteArray events =
+      mqtt::Topics::EveryStation(prefix_, QLatin1String(mqtt::level::kEvent))
+          .toUtf8();
   int rc = mosquitto_subscribe(client, nullptr, states.constData(), 0);
   if (rc == MOSQ_ERR_SUCCESS) {
     rc = mosquitto_subscribe(client, nullptr, events.constData(), 1);

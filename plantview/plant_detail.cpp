@@ -29,7 +29,9 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
   setObjectName(QStringLiteral("PlantDetail"));
   view_ = new TimelineView(
       run_,
-      [this](int input) { return mqtt::ShownText(S().inputs[input - 1].name); },
+      [this](int input) {
+        return mqtt::ShownText(ShownStation().inputs[input - 1].name);
+      },
       [this] { return now_(); }, this);
   view_->setObjectName(QStringLiteral("PlantTimeline"));
   view_->SetTexts(&i18n::PlantNoLineGap, &i18n::PlantNoStatesYet);
@@ -51,8 +53,9 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
     auto* box = new QCheckBox(this);
     box->setObjectName(QStringLiteral("PlantWatch%1").arg(i + 1));
     box->setChecked(table_.WatchedInput(station_, i + 1));
-    connect(box, &QCheckBox::toggled, this,
-            [this, i](bool on) { table_.SetWatchedInput(S().id, i + 1, on); });
+    connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+      table_.SetWatchedInput(ShownStation().id, i + 1, on);
+    });
     watch_[i] = box;
     watch->addWidget(box, 1 + i / 8, i % 8);
   }
@@ -72,13 +75,13 @@ void PlantDetail::SetLanguage(i18n::Language language) {
   view_->SetLanguage(language);
   setWindowTitle(QString::fromStdString(
       i18n::FormatText(i18n::PlantDetailTitleFormat[language],
-                       {mqtt::ShownText(S().id).toStdString()})));
-  eventsLabel_->setText(Q(i18n::PlantEventsLabel[language]));
-  watchLabel_->setText(Q(i18n::PlantWatchInputsLabel[language]));
+                       {mqtt::ShownText(ShownStation().id).toStdString()})));
+  eventsLabel_->setText(FromUtf8(i18n::PlantEventsLabel[language]));
+  watchLabel_->setText(FromUtf8(i18n::PlantWatchInputsLabel[language]));
 }
 
 void PlantDetail::Update() {
-  const plant::Station& s = S();
+  const plant::Station& s = ShownStation();
   // The states as a run of the timeline: it runs while the station is
   // online with its line up, and shows no states until all sixteen are
   // known (a station publishes them all when it connects).

@@ -37,7 +37,9 @@ class PlantDetail : public QWidget {
   QCheckBox* WatchBox(int input) const { return watch_.at(input - 1); }
 
  private:
-  const plant::Station& S() const { return model_.Stations()[station_]; }
+  const plant::Station& ShownStation() const {
+    return model_.Stations()[station_];
+  }
 
   const plant::PlantModel& model_;
   int station_;

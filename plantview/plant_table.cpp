@@ -168,30 +168,30 @@ int PlantTable::columnCount(const QModelIndex& parent) const {
 QString PlantTable::StatusText(const plant::Station& s) const {
   switch (s.presence) {
     case plant::Presence::kOnline:
-      return Q(i18n::PlantOnlineText[language_]);
+      return FromUtf8(i18n::PlantOnlineText[language_]);
     case plant::Presence::kOffline:
-      return Q(i18n::PlantOfflineText[language_]);
+      return FromUtf8(i18n::PlantOfflineText[language_]);
     case plant::Presence::kUnknown:
       break;
   }
-  return Q(i18n::PlantUnknownText[language_]);
+  return FromUtf8(i18n::PlantUnknownText[language_]);
 }
 
 QString PlantTable::LineText(const plant::Station& s) const {
   switch (s.line) {
     case plant::Line::kOk:
-      return Q(i18n::PlantLineOkText[language_]);
+      return FromUtf8(i18n::PlantLineOkText[language_]);
     case plant::Line::kIdle:
-      return Q(i18n::PlantLineIdleText[language_]);
+      return FromUtf8(i18n::PlantLineIdleText[language_]);
     case plant::Line::kLost:
       return s.lineReason.isEmpty()
-                 ? Q(i18n::PlantLineLostText[language_])
-                 : Q(i18n::PlantLineLostText[language_]) +
+                 ? FromUtf8(i18n::PlantLineLostText[language_])
+                 : FromUtf8(i18n::PlantLineLostText[language_]) +
                        QStringLiteral(": ") + mqtt::ShownText(s.lineReason);
     case plant::Line::kUnknown:
       break;
   }
-  return Q(i18n::PlantUnknownText[language_]);
+  return FromUtf8(i18n::PlantUnknownText[language_]);
 }
 
 QVariant PlantTable::data(const QModelIndex& index, int role) const {
@@ -239,7 +239,7 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
       return Watched(index.row()) ? Qt::Checked : Qt::Unchecked;
     }
     if (role == Qt::DisplayRole && Alarmed(index.row())) {
-      return Q(i18n::PlantAlarmMark[language_]);
+      return FromUtf8(i18n::PlantAlarmMark[language_]);
     }
     return {};
   }
@@ -280,19 +280,19 @@ QVariant PlantTable::headerData(int section, Qt::Orientation orientation,
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   if (section >= kFirstLamp && section < kLastChange) {
     // The input's designation without its number in brackets: 1..9, A..G.
-    return Q(i18n::InputLabelDesignation[section - kFirstLamp]).left(1);
+    return FromUtf8(i18n::InputLabelDesignation[section - kFirstLamp]).left(1);
   }
   switch (section) {
     case kStation:
-      return Q(i18n::PlantStationColumn[language_]);
+      return FromUtf8(i18n::PlantStationColumn[language_]);
     case kStatus:
-      return Q(i18n::PlantStatusColumn[language_]);
+      return FromUtf8(i18n::PlantStatusColumn[language_]);
     case kLine:
-      return Q(i18n::PlantLineColumn[language_]);
+      return FromUtf8(i18n::PlantLineColumn[language_]);
     case kLastChange:
-      return Q(i18n::PlantLastChangeColumn[language_]);
+      return FromUtf8(i18n::PlantLastChangeColumn[language_]);
     case kWatch:
-      return Q(i18n::PlantWatchColumn[language_]);
+      return FromUtf8(i18n::PlantWatchColumn[language_]);
     default:
       return {};
   }

@@ -192,9 +192,9 @@ PlantWindow::~PlantWindow() = default;
 void PlantWindow::SetLanguage(i18n::Language language) {
   language_ = language;
   table_->SetLanguage(language);
-  setWindowTitle(Q(i18n::PlantWindowTitle[language]));
-  filter_->setPlaceholderText(Q(i18n::PlantFilterPlaceholder[language]));
-  acknowledge_->setText(Q(i18n::PlantAcknowledge[language]));
+  setWindowTitle(FromUtf8(i18n::PlantWindowTitle[language]));
+  filter_->setPlaceholderText(FromUtf8(i18n::PlantFilterPlaceholder[language]));
+  acknowledge_->setText(FromUtf8(i18n::PlantAcknowledge[language]));
   ShowCount();
   if (droppedShown_ > 0) {
     droppedShown_ = 0;
@@ -400,7 +400,8 @@ void PlantWindow::ShowDropped() {
   dropped_->setText(Fill(
       i18n::PlantDroppedFormat[language_],
       {QString::number(n), mqtt::ShownText(first->second),
-       Q(i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])}));
+       FromUtf8(
+           i18n::PlantFaultTexts[static_cast<int>(first->first)][language_])}));
   dropped_->show();
 }
 
@@ -434,8 +435,9 @@ void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
     if (!(r.inputsChanged & (1u << i))) continue;
     if (!stationWatched && !table_->WatchedInput(station, i + 1)) continue;
     const plant::Input& in = s.inputs[i];
-    const QString word = Q(in.state == 1 ? i18n::StateWord[language_].on
-                                         : i18n::StateWord[language_].off);
+    const QString word =
+        FromUtf8(in.state == 1 ? i18n::StateWord[language_].on
+                               : i18n::StateWord[language_].off);
     raised.push_back({Fill(i18n::PlantAlarmChangeFormat[language_],
                            {id, mqtt::ShownText(in.name), word}),
                       {},

@@ -5,6 +5,8 @@
 #include <QMetaObject>
 #include <mutex>
 
+#include "mqtt/topics.h"
+
 namespace recorder {
 
 namespace {
@@ -120,10 +122,15 @@ void BrokerClient::OnConnect(mosquitto* client, void* self, int rc) {
   }
   // Subscribed at every connection: the broker may have lost the session
   // (restarted without persistence), and the retained states come anew.
-  const QByteArray events = me->prefix_ + "/+/event";
-  const QByteArray status = me->prefix_ + "/+/status";
-  const QByteArray line = me->prefix_ + "/+/line";
-  const QByteArray input = me->prefix_ + "/+/input/+";
+  const QString prefix = QString::fromUtf8(me->prefix_);
+  const auto every = [&](const QString& levels) {
+    return mqtt::Topics::EveryStation(prefix, levels).toUtf8();
+  };
+  const QByteArray events = every(QLatin1String(mqtt::level::kEvent));
+  const QByteArray status = every(QLatin1String(mqtt::level::kStatus));
+  const QByteArray line = every(QLatin1String(mqtt::level::kLine));
+  const QByteArray input =
+      every(QLatin1String(mqtt::level::kInput) + QStringLiteral("/+"));
   char* states[] = {const_cast<char*>(status.constData()),
                     const_cast<char*>(line.constData()),
                     const_cast<char*>(input.constData())};

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "mqtt/broker_input.h"
+
 struct mosquitto;
 struct mosquitto_message;
 
@@ -43,7 +45,7 @@ class BrokerClient : public QObject {
 
  public:
   struct Bounds {
-    std::size_t payloadBytes = 256 * 1024;
+    std::size_t payloadBytes = mqtt::kMostMessageBytes;
     std::size_t waitingMessages = 100'000;
     std::size_t waitingBytes = 16 * 1024 * 1024;
   };

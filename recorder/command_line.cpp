@@ -42,6 +42,11 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       continue;
     }
     if (a.startsWith(u'-')) return fail(QStringLiteral("unknown option ") + a);
+    if (line.action == CommandLine::Action::kPasswd &&
+        line.operands.size() < 2) {
+      line.operands << a;
+      continue;
+    }
     if (command) return fail(QStringLiteral("unexpected argument ") + a);
     command = true;
     if (a == u"history")
@@ -50,6 +55,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
       line.action = CommandLine::Action::kSoe;
     else if (a == u"gaps")
       line.action = CommandLine::Action::kGaps;
+    else if (a == u"passwd")
+      line.action = CommandLine::Action::kPasswd;
     else
       return fail(QStringLiteral("unknown command ") + a);
   }
@@ -58,6 +65,8 @@ CommandLine ParseCommandLine(const QStringList& arguments) {
                      line.action == A::kGaps;
   if (query && line.config.isEmpty())
     return fail(QStringLiteral("--config FILE is needed"));
+  if (line.action == A::kPasswd && line.operands.size() != 2)
+    return fail(QStringLiteral("passwd needs FILE and NAME"));
   if (line.action == A::kSoe && (!line.from || !line.to))
     return fail(QStringLiteral("soe needs --from and --to"));
   if (!query && (line.station || line.from || line.to))
@@ -75,6 +84,7 @@ QString UsageText() {
       "       relay-recorder soe --config FILE --from T --to T"
       " [--format text|csv|json]\n"
       "       relay-recorder gaps --config FILE [--format text|csv|json]\n"
+      "       relay-recorder passwd FILE NAME\n"
       "\n"
       "Records every station's events and retained states from the plant's\n"
       "MQTT broker into a database (SQLite or PostgreSQL), each event once.\n"
@@ -82,6 +92,8 @@ QString UsageText() {
       "every station with the first change of each burst marked first-out;\n"
       "gaps lists the events still missing. Times are ISO 8601 (local time\n"
       "unless an offset is given), for example 2026-12-31T02:14.\n"
+      "passwd adds NAME to the page's accounts FILE (or gives it a new\n"
+      "password), asking for the password twice.\n"
       "\n"
       "  --config FILE  the configuration ([mqtt] and [recorder] groups)\n"
       "  --help         this text\n"

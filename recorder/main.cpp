@@ -15,6 +15,7 @@
 #include "recorder/recorder_config.h"
 #include "recorder/service_notify.h"
 #include "recorder/stop_signals.h"
+#include "recorder/web_side.h"
 
 namespace recorder {
 namespace {
@@ -150,6 +151,31 @@ int Record(const RecorderConfig& config) {
     return kConfigExitStatus;
   }
 
+  // The page and the API, when asked for: they read the database through
+  // a connection of their own and the broker through a client of their
+  // own, so serving them never slows recording.
+  std::unique_ptr<WebSide> web;
+  if (!config.listen.isEmpty()) {
+    std::string why;
+    web = StartWebSide(config, login, why);
+    if (!web) {
+      Print(QString::fromStdString(i18n::FormatText(
+          i18n::RecorderWebFailedFormat[config.language], {why})));
+      client.Stop();
+      return kConfigExitStatus;
+    }
+    Print(QString::fromStdString(i18n::FormatText(
+        i18n::RecorderWebStartedFormat[config.language], {web->Url()})));
+  }
+  QTimer figures;
+  if (web) {
+    QObject::connect(&figures, &QTimer::timeout, [&] {
+      web->SetStats(recorder.Stats(), client.Overflowed());
+    });
+    figures.start(1000);
+    web->SetStats(recorder.Stats(), client.Overflowed());
+  }
+
   StopSignals stops;
   QObject::connect(&stops, &StopSignals::StopAsked, qApp, [&] {
     NotifyStopping();
@@ -168,6 +194,7 @@ int Record(const RecorderConfig& config) {
   NotifyReady();
   NotifyStatus(StatusLine(recorder.Stats(), client.Overflowed()));
   const int result = QCoreApplication::exec();
+  web.reset();
   client.Stop();
   recorder.Flush();
   return result;
@@ -188,6 +215,9 @@ int Main(int argc, char* argv[]) {
     case CommandLine::Action::kVersion:
       std::cout << "relay-recorder " << RELAY_MONITOR_VERSION << '\n';
       return 0;
+    case CommandLine::Action::kPasswd:
+      return RunPasswdCommand(line.operands[0].toStdString(),
+                              line.operands[1].toStdString());
     case CommandLine::Action::kError:
       Print(QStringLiteral("relay-recorder: ") + line.error);
       Print(UsageText());

@@ -5,41 +5,12 @@
 #include <QJsonObject>
 #include <QJsonValue>
 
+#include "mqtt/broker_input.h"
+#include "mqtt/topics.h"
+
 namespace recorder {
 
 namespace {
-
-// Well-formed UTF-8: no stray or missing continuation bytes, no overlong
-// forms, no surrogates, nothing above U+10FFFF.
-bool IsUtf8(const QByteArray& bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-  const auto* end = p + bytes.size();
-  while (p < end) {
-    const unsigned c = *p++;
-    if (c < 0x80) continue;
-    int more = 0;
-    unsigned low = 0x80, high = 0xbf;  // the first continuation byte's range
-    if (c >= 0xc2 && c <= 0xdf) {
-      more = 1;
-    } else if (c >= 0xe0 && c <= 0xef) {
-      more = 2;
-      if (c == 0xe0) low = 0xa0;
-      if (c == 0xed) high = 0x9f;
-    } else if (c >= 0xf0 && c <= 0xf4) {
-      more = 3;
-      if (c == 0xf0) low = 0x90;
-      if (c == 0xf4) high = 0x8f;
-    } else {
-      return false;
-    }
-    if (end - p < more) return false;
-    if (*p < low || *p > high) return false;
-    for (int i = 1; i < more; ++i)
-      if ((p[i] & 0xc0) != 0x80) return false;
-    p += more;
-  }
-  return true;
-}
 
 // A run id: what stations write (hex digits), and a little more.
 bool IsRunId(const QString& run, std::size_t bytes) {
@@ -110,7 +81,10 @@ ReadResult ReadEvent(const QByteArray& station, const QByteArray& payload,
       language.toString().size() > 8)
     return Refuse(Refusal::kBadField);
   const QByteArray textBytes = text.toString().toUtf8();
-  if (static_cast<std::size_t>(textBytes.size()) > limits.textBytes)
+  // A NUL ("\u0000" in JSON) is no log text, and no database text either.
+  if (static_cast<std::size_t>(textBytes.size()) > limits.textBytes ||
+      textBytes.contains('\0') || kind.toString().contains(QChar(0)) ||
+      language.toString().contains(QChar(0)))
     return Refuse(Refusal::kBadField);
   const QDateTime at =
       QDateTime::fromString(time.toString(), Qt::ISODateWithMs);
@@ -172,35 +146,30 @@ const char* RefusalName(Refusal refusal) {
 }
 
 bool IsStationId(const QByteArray& text, std::size_t bytes) {
-  if (text.isEmpty() || static_cast<std::size_t>(text.size()) > bytes)
-    return false;
-  for (const char c : text) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || c == '/' || c == '+' || c == '#') return false;
-  }
-  return IsUtf8(text);
+  return mqtt::IsReceivedTopicLevel(text, qsizetype(bytes));
 }
 
 ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
                        const QByteArray& payload, bool tooLarge,
                        std::int64_t receivedMs, const ReaderLimits& limits) {
-  if (!topic.startsWith(prefix + '/')) return ReadResult{};
-  const QByteArray rest = topic.mid(prefix.size() + 1);
-  const qsizetype slash = rest.indexOf('/');
-  if (slash < 0) return ReadResult{};
-  const QByteArray station = rest.left(slash);
-  const QByteArray what = rest.mid(slash + 1);
-  const bool isEvent = what == "event";
-  const bool isState =
-      what == "status" || what == "line" || what.startsWith("input/");
+  using mqtt::TopicKind;
+  const std::optional<mqtt::StationTopic> parts =
+      mqtt::ReadStationTopic(prefix, topic);
+  if (!parts) return ReadResult{};
+  const QByteArray station = parts->station.toByteArray();
+  const QByteArray what = parts->levels.toByteArray();
+  const bool isEvent = parts->kind == TopicKind::kEvent;
+  const bool isState = parts->kind == TopicKind::kStatus ||
+                       parts->kind == TopicKind::kLine ||
+                       parts->kind == TopicKind::kInput;
   if (!isEvent && !isState) return ReadResult{};
   if (tooLarge ||
       static_cast<std::size_t>(payload.size()) > limits.payloadBytes)
     return Refuse(Refusal::kTooLarge);
-  if (!IsUtf8(topic)) return Refuse(Refusal::kNotUtf8);
+  if (!mqtt::IsValidUtf8(topic)) return Refuse(Refusal::kNotUtf8);
   if (!IsStationId(station, limits.stationBytes))
     return Refuse(Refusal::kBadTopic);
-  if (!IsUtf8(payload)) return Refuse(Refusal::kNotUtf8);
+  if (!mqtt::IsValidUtf8(payload)) return Refuse(Refusal::kNotUtf8);
   if (isEvent) return ReadEvent(station, payload, limits);
 
   ReadResult r;
@@ -209,11 +178,8 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
   r.state.topic = what.toStdString();
   r.state.timeMs = receivedMs;
   r.state.value = payload.toStdString();
-  if (what.startsWith("input/")) {
-    bool ok = false;
-    const int n = what.mid(6).toInt(&ok);
-    if (!ok || n < 1 || n > 16 || what.mid(6) != QByteArray::number(n))
-      return Refuse(Refusal::kBadTopic);
+  if (parts->kind == TopicKind::kInput) {
+    if (parts->input == 0) return Refuse(Refusal::kBadTopic);
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
@@ -228,6 +194,7 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
   } else if (payload.size() > 4096) {
     return Refuse(Refusal::kBadField);
   }
+  if (payload.contains('\0')) return Refuse(Refusal::kBadField);
   return r;
 }
 

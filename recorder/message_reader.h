@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "mqtt/broker_input.h"
 #include "recorder/records.h"
 
 namespace recorder {
@@ -32,11 +33,11 @@ const char* RefusalName(Refusal refusal);
 using RefusalCounts = std::array<std::uint64_t, kRefusalCount>;
 
 struct ReaderLimits {
-  std::size_t payloadBytes = 256 * 1024;
+  std::size_t payloadBytes = mqtt::kMostMessageBytes;
   std::size_t stationBytes = 255;
   std::size_t runBytes = 64;
   std::size_t kindBytes = 32;
-  std::size_t textBytes = 128 * 1024;
+  std::size_t textBytes = mqtt::kMostMessageBytes;
 };
 
 struct ReadResult {
@@ -55,8 +56,8 @@ ReadResult ReadMessage(const QByteArray& prefix, const QByteArray& topic,
                        std::int64_t receivedMs,
                        const ReaderLimits& limits = {});
 
-// Whether `text` is a station id the recorder accepts: a topic level (no
-// wildcard, separator or NUL), no control character, at most `bytes`.
+// Whether `text` is a station id the recorder accepts: a topic level as
+// every reading client takes one, at most `bytes` long.
 bool IsStationId(const QByteArray& text, std::size_t bytes = 255);
 
 }  // namespace recorder

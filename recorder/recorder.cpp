@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -200,12 +201,19 @@ void Recorder::TakeEvent(Event&& event) {
 }
 
 void Recorder::TakeState(StateChange&& state) {
-  if (!Admit(state.station)) return Refuse(Refusal::kTooManyStations);
+  StationState* station = Admit(state.station);
+  if (!station) return Refuse(Refusal::kTooManyStations);
   std::string& last = lastStates_[{state.station, state.topic}];
   // A retained state comes again at every subscription: only a change
   // is a change.
   if (last == state.value) return;
   last = state.value;
+  if (state.topic == "status" && state.value == "online") {
+    // Now, and once more a little later, in case the station subscribes
+    // to its requests only after saying it is online.
+    station->tailAsks = 2;
+    station->tailAskMs = NowMs();
+  }
   ++stats_.states;
   pending_.states.push_back(std::move(state));
 }
@@ -246,7 +254,15 @@ void Recorder::Flush() {
   }
   WriteResult written;
   try {
+    const auto began = std::chrono::steady_clock::now();
     written = store_->Write(pending_);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began)
+            .count();
+    ++stats_.writes;
+    stats_.writeSeconds += took;
+    for (std::size_t i = 0; i < stats_.writeBuckets.size(); ++i)
+      if (took <= RecorderStats::kWriteSeconds[i]) ++stats_.writeBuckets[i];
   } catch (const StoreError& e) {
     if (sqlite_ && e.damaged()) {
       Damaged(e.what());
@@ -299,12 +315,7 @@ void Recorder::Connected() {
   // The newest run of each station from where it is stored on: what a
   // killed recorder had acknowledged but not stored, and what a restarted
   // broker lost, with no later event to show the gap.
-  for (const auto& [station, latest] : latestRun_) {
-    const auto it = runs_.find({station, latest.run});
-    const std::int64_t from =
-        it == runs_.end() ? 1 : it->second.progress.contiguous() + 1;
-    AskFrom(station, latest.run, from, 0);
-  }
+  for (const auto& [station, latest] : latestRun_) AskTail(station);
   for (auto& [key, run] : runs_) {
     if (!run.progress.complete()) {
       run.asks = 0;
@@ -330,6 +341,15 @@ void Recorder::AskFrom(const std::string& station, const std::string& run,
       QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 
+void Recorder::AskTail(const std::string& station) {
+  const auto latest = latestRun_.find(station);
+  if (latest == latestRun_.end()) return;
+  const auto it = runs_.find({station, latest->second.run});
+  const std::int64_t from =
+      it == runs_.end() ? 1 : it->second.progress.contiguous() + 1;
+  AskFrom(station, latest->second.run, from, 0);
+}
+
 void Recorder::AskFullReplay(const std::string& station) {
   StationState& s = stations_[station];
   if (!connected_) {
@@ -347,6 +367,14 @@ void Recorder::AskGaps() {
   if (!connected_ || !store_) return;
   const std::int64_t now = NowMs();
   int asked = 0;
+  for (auto& [name, station] : stations_) {
+    if (station.tailAsks <= 0 || station.tailAskMs > now) continue;
+    if (asked >= kAsksPerTick) break;
+    AskTail(name);
+    ++asked;
+    --station.tailAsks;
+    station.tailAskMs = now + 5000;
+  }
   for (auto& [key, run] : runs_) {
     if (asked >= kAsksPerTick) break;
     if (run.nextAskMs == 0 || run.nextAskMs > now) continue;

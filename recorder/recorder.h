@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -60,6 +61,13 @@ struct RecorderStats {
   std::size_t pending = 0;
   std::size_t stations = 0;
   RefusalCounts refused{};
+  // How long the database's writes took: counts at or below each bound
+  // of kWriteSeconds (cumulative, as Prometheus keeps a histogram).
+  std::array<std::uint64_t, 8> writeBuckets{};
+  std::uint64_t writes = 0;
+  double writeSeconds = 0;
+  static constexpr std::array<double, 8> kWriteSeconds = {
+      0.001, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1.0};
 };
 
 class Recorder : public QObject {
@@ -102,6 +110,10 @@ class Recorder : public QObject {
     double runTokens = 0;
     std::int64_t tokensAtMs = 0;
     bool fullReplayAsked = false;
+    // Asks left for the newest run's tail, and when the next is due: a
+    // station back online may hold events no later event will reveal.
+    int tailAsks = 0;
+    std::int64_t tailAskMs = 0;
   };
   using RunKey = std::pair<std::string, std::string>;
 
@@ -112,6 +124,7 @@ class Recorder : public QObject {
   void LoadRuns();
   void AskGaps();
   void AskFullReplay(const std::string& station);
+  void AskTail(const std::string& station);
   void AskFrom(const std::string& station, const std::string& run,
                std::int64_t from, std::int64_t to);
   void CheckFile();

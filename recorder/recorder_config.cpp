@@ -12,6 +12,7 @@
 #include "i18n/format.h"
 #include "i18n/recorder_texts.h"
 #include "i18n/service_texts.h"
+#include "recorder/http_listen.h"
 
 namespace recorder {
 
@@ -24,9 +25,9 @@ constexpr const char* kMqttKeys[] = {
     mqtt::key::kHost,   mqtt::key::kPort,        mqtt::key::kPrefix,
     mqtt::key::kCaFile, mqtt::key::kCertFile,    mqtt::key::kKeyFile,
     mqtt::key::kUser,   mqtt::key::kPasswordFile};
-constexpr const char* kRecorderKeys[] = {"database", "keepDays",  "listen",
-                                         "clientId", "soeWindow", "maxStations",
-                                         "language"};
+constexpr const char* kRecorderKeys[] = {
+    "database",    "keepDays", "listen",         "clientId", "soeWindow",
+    "maxStations", "language", "tlsCertificate", "tlsKey",   "accounts"};
 
 QString MqttKey(const char* name) {
   return QLatin1String(mqtt::key::kGroup) + u'/' + QLatin1String(name);
@@ -171,6 +172,24 @@ RecorderConfigReading ReadRecorderConfig(const QString& file) {
   const QString listenKey = RecorderKey("listen");
   if (auto why = text(listenKey, config.listen))
     return refuse(listenKey.toStdString(), *why);
+  if (!config.listen.isEmpty()) {
+    std::string why;
+    if (!ParseListen(config.listen.toStdString(), why))
+      return refuse(listenKey.toStdString(),
+                    std::string(i18n::RecorderNotListenText[language]));
+  }
+  for (auto [name, value] :
+       {std::pair{"tlsCertificate", &config.tlsCertificate},
+        std::pair{"tlsKey", &config.tlsKey},
+        std::pair{"accounts", &config.accounts}}) {
+    const QString key = RecorderKey(name);
+    if (auto why = text(key, *value)) return refuse(key.toStdString(), *why);
+  }
+  if (config.tlsCertificate.isEmpty() != config.tlsKey.isEmpty())
+    return refuse(
+        RecorderKey(config.tlsKey.isEmpty() ? "tlsKey" : "tlsCertificate")
+            .toStdString(),
+        std::string(i18n::RecorderTlsPairText[language]));
   const QString idKey = RecorderKey("clientId");
   if (settings.contains(idKey)) {
     QString id;

@@ -19,7 +19,10 @@ struct RecorderConfig {
   // [recorder]
   std::string database;  // a file (SQLite) or a PostgreSQL connection
   int keepDays = 400;
-  QString listen;    // the HTTP side's address; empty: none
+  QString listen;          // the HTTP side's address; empty: none
+  QString tlsCertificate;  // the HTTP side's TLS: both or neither
+  QString tlsKey;
+  QString accounts;  // who may acknowledge from the page; empty: nobody
   QString clientId;  // the broker session's; relay-recorder-<host> unless set
   std::int64_t soeWindowMs = 2000;
   int maxStations = 10'000;

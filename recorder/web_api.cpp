@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "mqtt/payloads.h"
+#include "plant/alarm_book.h"
 #include "recorder/http_server.h"
 #include "recorder/web_state.h"
 
@@ -92,7 +93,7 @@ std::optional<Range> QueryRange(const httplib::Request& req,
   Range r{};
   const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
   if (req.has_param("to")) {
-    const auto to = ParseTime(req.get_param_value("to"));
+    const auto to = ParseQueryTime(req.get_param_value("to"));
     if (!to) {
       Fail(res, 400, "to is not an ISO 8601 time");
       return std::nullopt;
@@ -102,7 +103,7 @@ std::optional<Range> QueryRange(const httplib::Request& req,
     r.toMs = now + 1;
   }
   if (req.has_param("from")) {
-    const auto from = ParseTime(req.get_param_value("from"));
+    const auto from = ParseQueryTime(req.get_param_value("from"));
     if (!from) {
       Fail(res, 400, "from is not an ISO 8601 time");
       return std::nullopt;
@@ -178,7 +179,7 @@ std::string PageLanguage(const std::string& acceptLanguage) {
   return best;
 }
 
-std::optional<std::int64_t> ParseTime(const std::string& text) {
+std::optional<std::int64_t> ParseQueryTime(const std::string& text) {
   if (text.size() < 10 || text.size() > 40) return std::nullopt;
   const QString t = QString::fromStdString(text);
   QDateTime at = QDateTime::fromString(t, Qt::ISODateWithMs);
@@ -360,30 +361,29 @@ void WebApi::ChangeAlarm(const httplib::Request& req, httplib::Response& res,
   const QString note = body->value(u"note").toString();
   if (!state_.StationJson(station.toStdString()))
     return Fail(res, 404, "no station of that id");
-  if (condition.isEmpty() || condition.size() > 64 ||
-      condition.contains(u'/') || condition.contains(u'+') ||
-      condition.contains(u'#'))
+  if (!plant::ConditionOfWord(condition.toUtf8()))
     return Fail(res, 400, "no such condition");
   if (note.size() > 256)
     return Fail(res, 400, "the note is over 256 characters");
-  const QDateTime now = QDateTime::currentDateTime();
-  QJsonObject o;
-  o[u"state"] =
-      shelve ? QStringLiteral("shelved") : QStringLiteral("acknowledged");
-  o[u"who"] = QString::fromStdString(session->user);
-  o[u"note"] = note;
-  o[u"time"] = mqtt::IsoTime(now);
+  mqtt::AlarmDecision decision;
+  decision.kind = shelve ? mqtt::AlarmDecision::Kind::kShelved
+                         : mqtt::AlarmDecision::Kind::kAcknowledged;
+  decision.who = QString::fromStdString(session->user);
+  decision.note = note;
+  decision.time = QDateTime::currentDateTime();
   if (shelve) {
     const int minutes = body->value(u"minutes").toInt(0);
     if (minutes < 1 || minutes > 7 * 24 * 60)
       return Fail(res, 400, "minutes must be from 1 to 10080");
-    o[u"until"] = mqtt::IsoTime(now.addSecs(minutes * 60LL));
+    decision.until = decision.time.addSecs(minutes * 60LL);
   }
+  const QByteArray payload = mqtt::AlarmDecisionPayload(decision);
+  const std::string json = payload.toStdString();
   if (!hooks_.publishAlarm ||
       !hooks_.publishAlarm(station.toStdString(), condition.toStdString(),
-                           Compact(o)))
+                           json))
     return Fail(res, 503, "the broker is not reachable");
-  Answer(res, Compact(o));
+  Answer(res, json);
 }
 
 void WebApi::Stream(const httplib::Request& req, httplib::Response& res) {

@@ -78,6 +78,6 @@ std::string PageLanguage(const std::string& acceptLanguage);
 // Milliseconds since the epoch of an ISO 8601 time ("2026-12-31T14:05",
 // with seconds, fractions and an offset or Z; without an offset the
 // recorder's local zone); nullopt for anything else.
-std::optional<std::int64_t> ParseTime(const std::string& text);
+std::optional<std::int64_t> ParseQueryTime(const std::string& text);
 
 }  // namespace recorder

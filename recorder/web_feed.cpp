@@ -3,13 +3,20 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 
 #include "mqtt/broker_input.h"
 #include "mqtt/payloads.h"
+#include "mqtt/topics.h"
 #include "recorder/web_state.h"
 
 namespace recorder {
 namespace {
+
+// A station's event topic: its last level is "event".
+bool IsEventTopic(const QByteArray& topic) {
+  return topic.endsWith(QByteArray("/") + mqtt::level::kEvent);
+}
 
 std::string Compact(const QJsonObject& o) {
   return QJsonDocument(o).toJson(QJsonDocument::Compact).toStdString();
@@ -21,9 +28,9 @@ std::string Compact(const QJsonArray& a) {
 QString PresenceWord(plant::Presence p) {
   switch (p) {
     case plant::Presence::kOnline:
-      return QStringLiteral("online");
+      return QLatin1String(mqtt::kOnline);
     case plant::Presence::kOffline:
-      return QStringLiteral("offline");
+      return QLatin1String(mqtt::kOffline);
     case plant::Presence::kUnknown:
       break;
   }
@@ -33,11 +40,11 @@ QString PresenceWord(plant::Presence p) {
 QString LineWord(plant::Line l) {
   switch (l) {
     case plant::Line::kIdle:
-      return QStringLiteral("idle");
+      return QLatin1String(mqtt::kLineIdle);
     case plant::Line::kOk:
-      return QStringLiteral("ok");
+      return QLatin1String(mqtt::kLineOk);
     case plant::Line::kLost:
-      return QStringLiteral("lost");
+      return QLatin1String(mqtt::kLineLost);
     case plant::Line::kUnknown:
       break;
   }
@@ -64,9 +71,69 @@ const char* FaultWord(plant::Fault f) {
   return "other";
 }
 
-QJsonValue Iso(std::int64_t seconds) {
+QString AlarmStateWord(const plant::AlarmStatus& status) {
+  switch (status.suppression) {
+    case plant::Suppression::kShelved:
+      return QStringLiteral("shelved");
+    case plant::Suppression::kOutOfService:
+      return QStringLiteral("outOfService");
+    case plant::Suppression::kNone:
+      break;
+  }
+  switch (status.state) {
+    case plant::AlarmState::kActiveUnacknowledged:
+      return QStringLiteral("unacknowledged");
+    case plant::AlarmState::kActiveAcknowledged:
+      return QStringLiteral("acknowledged");
+    case plant::AlarmState::kReturnedUnacknowledged:
+      return QStringLiteral("returned");
+    case plant::AlarmState::kNormal:
+      break;
+  }
+  return QStringLiteral("normal");
+}
+
+QString PriorityWord(plant::AlarmPriority p) {
+  switch (p) {
+    case plant::AlarmPriority::kHigh:
+      return QStringLiteral("high");
+    case plant::AlarmPriority::kMedium:
+      return QStringLiteral("medium");
+    case plant::AlarmPriority::kLow:
+      break;
+  }
+  return QStringLiteral("low");
+}
+
+QJsonValue CivilIso(std::int64_t seconds) {
   if (seconds <= 0) return QJsonValue(QJsonValue::Null);
-  return mqtt::IsoTime(QDateTime::fromSecsSinceEpoch(seconds));
+  return mqtt::IsoTime(plant::CivilDateTime(seconds));
+}
+
+QJsonObject AlarmJson(const plant::Alarm& a) {
+  QJsonObject o;
+  o[u"station"] = a.station;
+  o[u"condition"] = plant::ConditionWord(a.condition);
+  o[u"priority"] = PriorityWord(a.priority);
+  o[u"state"] = AlarmStateWord(a.status);
+  o[u"active"] = a.status.active;
+  o[u"since"] = CivilIso(a.since);
+  o[u"changed"] = CivilIso(a.changed);
+  o[u"who"] = a.AcknowledgedBy();
+  o[u"note"] = QString();
+  if (a.decision && !a.decisionSpent) {
+    o[u"who"] = a.decision->who;
+    o[u"note"] = a.decision->note;
+  }
+  if (a.status.suppression == plant::Suppression::kShelved)
+    o[u"until"] = CivilIso(a.status.shelvedUntil);
+  return o;
+}
+
+// Shown in the alarm list: wanting an answer, active, or suppressed.
+bool Listed(const plant::Alarm& a) {
+  return a.status.state != plant::AlarmState::kNormal ||
+         a.status.suppression != plant::Suppression::kNone;
 }
 
 }  // namespace
@@ -74,52 +141,34 @@ QJsonValue Iso(std::int64_t seconds) {
 WebFeed::WebFeed(QString prefix, WebState& state)
     : prefix_(std::move(prefix)), state_(state), model_(prefix_) {}
 
-bool WebFeed::TakeAlarm(const QByteArray& topic, const QByteArray& payload) {
-  // <prefix>/<station>/alarm/<condition>
-  const QByteArray head = prefix_.toUtf8() + '/';
-  if (!topic.startsWith(head)) return false;
-  const QList<QByteArray> levels = topic.sliced(head.size()).split('/');
-  if (levels.size() != 3 || levels[1] != "alarm") return false;
-  if (!mqtt::IsReceivedTopicLevel(levels[0], model_.limits().idChars) ||
-      !mqtt::IsReceivedTopicLevel(levels[2], 64)) {
-    model_.CountDropped(plant::Fault::kStationId, topic);
-    return true;
+void WebFeed::TakeChanges(
+    const std::vector<plant::AlarmBook::Change>& changes) {
+  for (const plant::AlarmBook::Change& c : changes) {
+    alarmsChanged_ = true;
+    const plant::Alarm& a = book_.Alarms()[static_cast<std::size_t>(c.alarm)];
+    if (const auto row = model_.Find(a.station)) Publish(*row);
   }
-  const QString station = QString::fromUtf8(levels[0]);
-  const QString condition = QString::fromUtf8(levels[2]);
-  auto& alarms = published_[station];
-  if (payload.isEmpty()) {
-    alarms.erase(condition);  // the retained state cleared
-  } else {
-    if (payload.size() > 4096) {
-      model_.CountDropped(plant::Fault::kTooLarge, topic);
-      return true;
-    }
-    const QJsonDocument doc = QJsonDocument::fromJson(payload);
-    if (!doc.isObject() || !doc.object().value(u"state").isString()) {
-      model_.CountDropped(plant::Fault::kPayload, topic);
-      return true;
-    }
-    QJsonObject kept;
-    for (const char* key : {"state", "who", "note", "time", "until"}) {
-      const QJsonValue v = doc.object().value(QLatin1String(key));
-      if (v.isString())
-        kept[QLatin1String(key)] = mqtt::ShownText(v.toString(), 256);
-    }
-    alarms[condition] = PublishedAlarm{kept};
-  }
-  alarmsChanged_ = true;
-  if (const auto row = model_.Find(station)) Publish(*row);
-  return true;
 }
 
 void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
-                   std::int64_t nowMs) {
-  if (TakeAlarm(topic, payload)) {
+                   const QDateTime& now, bool retained) {
+  const std::int64_t civil = plant::CivilSeconds(now);
+  if (plant::IsAlarmTopic(prefix_, topic)) {
+    const auto alarm = plant::ParseAlarmTopic(prefix_, topic);
+    std::vector<plant::AlarmBook::Change> changes;
+    if (!alarm || !book_.TakeDecision(*alarm, payload, civil, changes)) {
+      if (!alarm || !payload.isEmpty()) {
+        model_.CountDropped(
+            alarm ? plant::Fault::kPayload : plant::Fault::kTopic, topic);
+        ++outcomes_["dropped"];
+        return;
+      }
+    }
     ++outcomes_["alarm"];
+    TakeChanges(changes);
     return;
   }
-  const auto r = model_.Take(topic, payload, nowMs / 1000);
+  const auto r = model_.Take(topic, payload, civil);
   if (r.outcome == plant::PlantModel::Outcome::kDropped) {
     ++outcomes_["dropped"];
     return;
@@ -128,11 +177,13 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
                                                                 : "unchanged"];
   const plant::Station& s =
       model_.Stations()[static_cast<std::size_t>(r.station)];
-  if (topic.endsWith("/event")) {
+  TakeChanges(book_.Observe(s, civil, retained));
+  if (IsEventTopic(topic)) {
     Counts& c = counts_[s.id];
-    ++c.events;
-    c.lastEventSeconds = static_cast<double>(nowMs) / 1000.0;
     const QJsonObject e = QJsonDocument::fromJson(payload).object();
+    if (!FirstSight(c, e.value(u"id").toString())) return;
+    ++c.events;
+    c.lastEventSeconds = static_cast<double>(now.toMSecsSinceEpoch()) / 1000.0;
     QJsonObject out;
     out[u"station"] = s.id;
     for (const char* key : {"id", "kind", "time", "language"})
@@ -145,47 +196,43 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
     state_.PutEvent(Compact(out));
   }
   if (r.outcome == plant::PlantModel::Outcome::kChanged || r.added ||
-      topic.endsWith("/event")) {
-    alarmsChanged_ = true;
+      IsEventTopic(topic))
     Publish(r.station);
-  }
 }
 
-QJsonArray WebFeed::StationAlarms(const plant::Station& s) const {
+bool WebFeed::FirstSight(Counts& c, const QString& id) {
+  const qsizetype colon = id.lastIndexOf(u':');
+  bool ok = false;
+  const std::int64_t seq = colon > 0 ? id.mid(colon + 1).toLongLong(&ok) : 0;
+  if (!ok || seq < 1) return true;  // nothing to tell it by
+  const QString run = id.left(colon);
+  auto it = std::find_if(c.runs.begin(), c.runs.end(),
+                         [&](const RunSeen& r) { return r.run == run; });
+  if (it == c.runs.end()) {
+    c.runs.push_back(RunSeen{run, 0, {}});
+    if (c.runs.size() > 4) c.runs.pop_front();
+    it = c.runs.end() - 1;
+  }
+  RunSeen& r = *it;
+  if (seq <= r.contiguous || r.above.count(seq)) return false;
+  r.above.insert(seq);
+  while (!r.above.empty() &&
+         (*r.above.begin() == r.contiguous + 1 || r.above.size() > 1024)) {
+    r.contiguous = std::max(r.contiguous, *r.above.begin());
+    r.above.erase(r.above.begin());
+  }
+  return true;
+}
+
+void WebFeed::Tick(const QDateTime& now) {
+  TakeChanges(book_.Tick(plant::CivilSeconds(now)));
+  Flush();
+}
+
+QJsonArray WebFeed::StationAlarms(const QString& station) const {
   QJsonArray list;
-  const auto published = published_.find(s.id);
-  auto add = [&](const QString& condition, const QString& priority,
-                 bool active) {
-    QJsonObject a;
-    a[u"station"] = s.id;
-    a[u"condition"] = condition;
-    a[u"priority"] = priority;
-    a[u"active"] = active;
-    bool known = false;
-    if (published != published_.end()) {
-      const auto it = published->second.find(condition);
-      if (it != published->second.end()) {
-        for (auto v = it->second.state.begin(); v != it->second.state.end();
-             ++v)
-          a[v.key()] = v.value();
-        known = true;
-      }
-    }
-    if (!known) a[u"state"] = QStringLiteral("unacknowledged");
-    // An alarm that is not active and has nobody's state left is normal.
-    if (!active && (!known || a[u"state"].toString() == u"normal")) return;
-    list.append(a);
-  };
-  add(QStringLiteral("offline"), QStringLiteral("high"),
-      s.presence == plant::Presence::kOffline);
-  add(QStringLiteral("line"), QStringLiteral("high"),
-      s.presence == plant::Presence::kOnline && s.line == plant::Line::kLost);
-  if (published != published_.end())
-    for (const auto& [condition, alarm] : published->second)
-      if (condition != u"offline" && condition != u"line") {
-        const QString st = alarm.state.value(u"state").toString();
-        if (st != u"normal") add(condition, QStringLiteral("medium"), false);
-      }
+  for (const plant::Alarm& a : book_.Alarms())
+    if (a.station == station && Listed(a)) list.append(AlarmJson(a));
   return list;
 }
 
@@ -198,7 +245,7 @@ void WebFeed::Publish(int row) {
   o[u"line"] = LineWord(s.line);
   o[u"lineReason"] = s.lineReason;
   o[u"live"] = s.Live();
-  o[u"lastChange"] = Iso(s.lastChange);
+  o[u"lastChange"] = CivilIso(s.lastChange);
   QJsonArray inputs;
   for (int i = 0; i < i18n::kInputCount; ++i) {
     const plant::Input& in = s.inputs[static_cast<std::size_t>(i)];
@@ -211,7 +258,7 @@ void WebFeed::Publish(int row) {
     view.inputs[static_cast<std::size_t>(i)] = in.state;
   }
   o[u"inputs"] = inputs;
-  o[u"alarms"] = StationAlarms(s);
+  o[u"alarms"] = StationAlarms(s.id);
   const Counts& c = counts_[s.id];
   o[u"events"] = static_cast<qint64>(c.events);
   view.json = Compact(o);
@@ -225,8 +272,8 @@ void WebFeed::Publish(int row) {
 void WebFeed::Flush() {
   if (alarmsChanged_) {
     QJsonArray all;
-    for (const plant::Station& s : model_.Stations())
-      for (const QJsonValue& a : StationAlarms(s)) all.append(a);
+    for (const plant::Alarm& a : book_.Alarms())
+      if (Listed(a)) all.append(AlarmJson(a));
     state_.PutAlarms(Compact(all));
     alarmsChanged_ = false;
   }

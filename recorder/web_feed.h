@@ -1,18 +1,23 @@
 // The page's view of the plant, from the broker's messages as they come:
 // the stations' states through the plant model (which checks and bounds
-// every message), the alarm states published under
-// `<prefix>/<station>/alarm/<condition>`, and each event, into the shared
-// WebState as JSON. Lives on the thread that reads the broker.
+// every message), their alarms through the same alarm book as the plant
+// view (conditions from the states, operators' decisions from the alarm
+// topics), and each event, into the shared WebState as JSON. Lives on the
+// thread that reads the broker.
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
+#include "plant/alarm_book.h"
 #include "plant/plant_model.h"
 
 namespace recorder {
@@ -23,10 +28,12 @@ class WebFeed {
  public:
   WebFeed(QString prefix, WebState& state);
 
-  // One message from the broker; `nowMs` is the wall clock's milliseconds
-  // since the epoch.
+  // One message from the broker, taken at `now`; `retained` when the
+  // broker kept it from before.
   void Take(const QByteArray& topic, const QByteArray& payload,
-            std::int64_t nowMs);
+            const QDateTime& now, bool retained = false);
+  // Shelvings that end, stations that fell silent.
+  void Tick(const QDateTime& now);
   // A message whose payload was over the reading client's bound.
   void TakeTooLarge(const QByteArray& topic) {
     model_.CountDropped(plant::Fault::kTooLarge, topic);
@@ -38,21 +45,28 @@ class WebFeed {
   const plant::PlantModel& Model() const { return model_; }
 
  private:
-  struct PublishedAlarm {
-    QJsonObject state;  // as published: state, who, note, time
+  // The events of one run already seen: every seq up to `contiguous`, and
+  // those above it. A replayed or redelivered event counts once.
+  struct RunSeen {
+    QString run;
+    std::int64_t contiguous = 0;
+    std::set<std::int64_t> above;
   };
   struct Counts {
     std::uint64_t events = 0;
     double lastEventSeconds = 0;
+    std::deque<RunSeen> runs;  // the latest few
   };
-  bool TakeAlarm(const QByteArray& topic, const QByteArray& payload);
+  // Whether the event `id` ("<run>:<seq>") is new to the station.
+  static bool FirstSight(Counts& c, const QString& id);
   void Publish(int row);
-  QJsonArray StationAlarms(const plant::Station& s) const;
+  void TakeChanges(const std::vector<plant::AlarmBook::Change>& changes);
+  QJsonArray StationAlarms(const QString& station) const;
 
   QString prefix_;
   WebState& state_;
   plant::PlantModel model_;
-  std::map<QString, std::map<QString, PublishedAlarm>> published_;
+  plant::AlarmBook book_;
   std::map<QString, Counts> counts_;
   std::map<std::string, std::uint64_t> outcomes_;
   bool alarmsChanged_ = true;

@@ -1,6 +1,7 @@
 #include "recorder/web_service.h"
 
 #include <QDateTime>
+#include <QTimer>
 
 #include "recorder/web_alarm_publisher.h"
 #include "recorder/web_feed.h"
@@ -33,6 +34,10 @@ bool WebService::Start(std::string& problem) {
                                const std::string& json) {
     return publisher_->Publish(station, condition, json);
   };
+  hooks_.metrics = [this] {
+    const std::lock_guard lock(metricsMutex_);
+    return recorderMetrics_;
+  };
   hooks_.health = [this]() -> std::string {
     return brokerState_ == static_cast<int>(plant::BrokerState::kConnected)
                ? std::string()
@@ -49,6 +54,11 @@ bool WebService::Start(std::string& problem) {
           [this](plant::BrokerState state, const QString&) {
             brokerState_ = static_cast<int>(state);
           });
+  // Shelvings end and silent stations are found without a message.
+  tick_ = new QTimer(this);
+  connect(tick_, &QTimer::timeout, this,
+          [this] { feed_->Tick(QDateTime::currentDateTime()); });
+  tick_->start(1000);
   if (!subscriber_->Start()) {
     problem = subscriber_->Problem().toStdString();
     return false;
@@ -57,6 +67,7 @@ bool WebService::Start(std::string& problem) {
 }
 
 void WebService::Stop() {
+  if (tick_) tick_->stop();
   if (state_) state_->Close();
   if (server_) server_->Stop();
   if (subscriber_) subscriber_->Stop();
@@ -67,12 +78,12 @@ std::string WebService::Url() const { return server_ ? server_->Url() : ""; }
 int WebService::Port() const { return server_ ? server_->Port() : 0; }
 
 void WebService::Take(const std::vector<plant::ReceivedMessage>& batch) {
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  const QDateTime now = QDateTime::currentDateTime();
   for (const plant::ReceivedMessage& m : batch) {
     if (m.tooLarge)
       feed_->TakeTooLarge(m.topic);
     else
-      feed_->Take(m.topic, m.payload, now);
+      feed_->Take(m.topic, m.payload, now, m.retained);
   }
   feed_->Flush();
 }

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 namespace recorder {
 
 class AlarmPublisher;
+
 class WebFeed;
 class WebState;
 
@@ -38,8 +41,10 @@ class WebService : public QObject {
 
   // The recorder's database and its own figures, before Start.
   void SetHistory(HistorySource* history) { hooks_.history = history; }
-  void SetMetrics(std::function<std::string()> metrics) {
-    hooks_.metrics = std::move(metrics);
+  // The recorder's own figures, appended to /metrics; any thread.
+  void SetRecorderMetrics(std::string metrics) {
+    const std::lock_guard lock(metricsMutex_);
+    recorderMetrics_ = std::move(metrics);
   }
 
   // False with `problem`: the address, the TLS files, the accounts file.
@@ -60,6 +65,9 @@ class WebService : public QObject {
   std::unique_ptr<plant::PlantSubscriber> subscriber_;
   std::unique_ptr<AlarmPublisher> publisher_;
   std::atomic<int> brokerState_{0};
+  QTimer* tick_ = nullptr;
+  std::mutex metricsMutex_;
+  std::string recorderMetrics_;
 };
 
 }  // namespace recorder

@@ -21,7 +21,7 @@ class BrokerLink {
  public:
   // A change of the connection, in the station's language.
   using Tell = std::function<void(const std::string& text,
-                                  mqtt::BrokerStatus::State state)>;
+                                  const mqtt::BrokerStatus& status)>;
 
   virtual ~BrokerLink() = default;
   // A clean stop: the retained state goes "offline".

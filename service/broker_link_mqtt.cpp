@@ -16,7 +16,7 @@ class Publishing : public BrokerLink {
     QObject::connect(&publishing_, &StationPublishing::statusChanged,
                      &publishing_, [this](const mqtt::BrokerStatus& status) {
                        tell_(mqtt::StatusText(station_.Language(), status),
-                             status.state);
+                             status);
                      });
   }
   std::vector<mqtt::Problem> Start() { return publishing_.Start(); }

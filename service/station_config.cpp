@@ -36,11 +36,12 @@ struct Problem {
 
 // The broker client's keys, read by its own reader.
 constexpr const char* kMqttKeys[] = {
-    mqtt::key::kEnabled,      mqtt::key::kHost,         mqtt::key::kPort,
-    mqtt::key::kPrefix,       mqtt::key::kStation,      mqtt::key::kCaFile,
-    mqtt::key::kCertFile,     mqtt::key::kKeyFile,      mqtt::key::kUser,
-    mqtt::key::kPasswordFile, mqtt::key::kHomeAssistant,
-    mqtt::key::kTlsUseSystemStore};
+    mqtt::key::kEnabled,       mqtt::key::kHost,
+    mqtt::key::kPort,          mqtt::key::kPrefix,
+    mqtt::key::kStation,       mqtt::key::kCaFile,
+    mqtt::key::kCertFile,      mqtt::key::kKeyFile,
+    mqtt::key::kUser,          mqtt::key::kPasswordFile,
+    mqtt::key::kHomeAssistant, mqtt::key::kTlsUseSystemStore};
 
 QString MqttKey(const char* name) {
   return QLatin1String(mqtt::key::kGroup) + u'/' + QLatin1String(name);

@@ -103,14 +103,15 @@ void StationService::Start() {
     std::string problem;
     broker_ = StartBrokerLink(
         *station_, config_.mqtt,
-        [this](const std::string& text, mqtt::BrokerStatus::State state) {
+        [this](const std::string& text, const mqtt::BrokerStatus& status) {
           // A connection is worth noting; an attempt is not.
+          using S = mqtt::BrokerStatus;
           const Priority priority =
-              state == mqtt::BrokerStatus::kAway ||
-                      state == mqtt::BrokerStatus::kRefused
+              status.state == S::kAway || status.state == S::kRefused ||
+                      status.duplicateId
                   ? Priority::kWarning
-              : state == mqtt::BrokerStatus::kConnected ? Priority::kNotice
-                                                        : Priority::kInfo;
+              : status.state == S::kConnected ? Priority::kNotice
+                                              : Priority::kInfo;
           events_->Write(EventKind::kBroker, priority, text);
         },
         problem);

@@ -4,6 +4,6 @@
 #include <QString>
 #include <string_view>
 
-inline QString Q(std::string_view utf8) {
+inline QString FromUtf8(std::string_view utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }

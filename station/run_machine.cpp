@@ -8,7 +8,7 @@ using A = Action;
 using E = RunEvent;
 using S = RunState;
 
-Step Do(Action action) { return Step{action}; }
+Step StepOf(Action action) { return Step{action}; }
 Step SaveFor(SaveReason reason) { return Step{A::kSave, reason}; }
 
 bool Going(S s) { return s == S::kRunning || s == S::kWaiting; }
@@ -17,7 +17,7 @@ bool Going(S s) { return s == S::kRunning || s == S::kWaiting; }
 // are emptied when the box says so; a failed save empties nothing.
 std::vector<Step> SaveAndClear(SaveReason reason, const Facts& f) {
   std::vector<Step> steps{SaveFor(reason)};
-  if (f.clearAfterSave) steps.push_back(Do(A::kClearViews));
+  if (f.clearAfterSave) steps.push_back(StepOf(A::kClearViews));
   return steps;
 }
 
@@ -25,15 +25,15 @@ std::vector<Step> SaveAndClear(SaveReason reason, const Facts& f) {
 // the unsaved lines, with the run going; then the run's end and only what
 // came after (the chunk the reader was gathering). Each line is saved once.
 Transition Closing(S from, const Facts& f) {
-  Transition t{S::kClosing, {Do(A::kEnterState)}};
-  if (Going(from)) t.steps.push_back(Do(A::kDeliverQueue));
+  Transition t{S::kClosing, {StepOf(A::kEnterState)}};
+  if (Going(from)) t.steps.push_back(StepOf(A::kDeliverQueue));
   if (f.unsaved || Going(from)) {
     t.steps.push_back(SaveFor(SaveReason::kClosing));
   }
   if (Going(from)) {
-    t.steps.push_back(Do(A::kStopTimers));
-    t.steps.push_back(Do(A::kClosePort));
-    t.steps.push_back(Do(A::kDeliverQueue));
+    t.steps.push_back(StepOf(A::kStopTimers));
+    t.steps.push_back(StepOf(A::kClosePort));
+    t.steps.push_back(StepOf(A::kDeliverQueue));
     t.steps.push_back(SaveFor(SaveReason::kClosingRest));
   }
   return t;
@@ -48,18 +48,19 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
   if (s == S::kClosing) {
     switch (event) {
       case E::kClosingSaved:
-        return {S::kClosed, {Do(A::kStopTimers), Do(A::kEnterState)}};
+        return {S::kClosed, {StepOf(A::kStopTimers), StepOf(A::kEnterState)}};
       case E::kSaveFailed:
-        return {S::kClosing, {Do(A::kAskOperator)}};
+        return {S::kClosing, {StepOf(A::kAskOperator)}};
       case E::kStay:
-        return {f.runGoing ? beforeClosing_ : S::kIdle, {Do(A::kEnterState)}};
+        return {f.runGoing ? beforeClosing_ : S::kIdle,
+                {StepOf(A::kEnterState)}};
       case E::kCloseUnsaved: {
-        Transition t{S::kClosed, {Do(A::kStopTimers)}};
+        Transition t{S::kClosed, {StepOf(A::kStopTimers)}};
         if (f.runGoing) {
-          t.steps.push_back(Do(A::kClosePort));
-          t.steps.push_back(Do(A::kDeliverQueue));
+          t.steps.push_back(StepOf(A::kClosePort));
+          t.steps.push_back(StepOf(A::kDeliverQueue));
         }
-        t.steps.push_back(Do(A::kEnterState));
+        t.steps.push_back(StepOf(A::kEnterState));
         return t;
       }
       default:
@@ -69,15 +70,15 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
   switch (event) {
     case E::kStartCom:
       if (s != S::kIdle) return stay;
-      return {
-          S::kRunning,
-          {Do(A::kArmAutoSave), Do(A::kAppendStartLine), Do(A::kEnterState)}};
+      return {S::kRunning,
+              {StepOf(A::kArmAutoSave), StepOf(A::kAppendStartLine),
+               StepOf(A::kEnterState)}};
     case E::kStartComWaiting: {
       if (s != S::kIdle) return stay;
-      Transition t{
-          S::kWaiting,
-          {Do(A::kArmAutoSave), Do(A::kAppendStartLine), Do(A::kEnterState),
-           Do(A::kAppendLostLine), Do(A::kStartRetry)}};
+      Transition t{S::kWaiting,
+                   {StepOf(A::kArmAutoSave), StepOf(A::kAppendStartLine),
+                    StepOf(A::kEnterState), StepOf(A::kAppendLostLine),
+                    StepOf(A::kStartRetry)}};
       // The start line is new: a loss saves it unless the journal keeps it.
       if (f.lossSaveDue) t.steps.push_back(SaveFor(SaveReason::kLineLost));
       return t;
@@ -85,8 +86,8 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
     case E::kStopCom:
       if (!Going(s)) return stay;
       return {S::kIdle,
-              {Do(A::kStopTimers), Do(A::kClosePort), Do(A::kEnterState),
-               SaveFor(SaveReason::kStopCom)}};
+              {StepOf(A::kStopTimers), StepOf(A::kClosePort),
+               StepOf(A::kEnterState), SaveFor(SaveReason::kStopCom)}};
     case E::kSave:
       return {s, SaveAndClear(SaveReason::kSaveButton, f)};
     case E::kAutoSaveTick:  // armed only in a run; a tick saves as it comes
@@ -97,22 +98,25 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
         // The run ends and its lines are on disk before anyone is told:
         // nobody may be there to press OK for hours.
         return {S::kIdle,
-                {Do(A::kStopTimers), Do(A::kClosePort), Do(A::kEnterState),
-                 Do(A::kDeliverQueue), SaveFor(SaveReason::kReadFailed)}};
+                {StepOf(A::kStopTimers), StepOf(A::kClosePort),
+                 StepOf(A::kEnterState), StepOf(A::kDeliverQueue),
+                 SaveFor(SaveReason::kReadFailed)}};
       }
       Transition t{S::kWaiting,
-                   {Do(A::kClosePort), Do(A::kDeliverQueue), Do(A::kEnterState),
-                    Do(A::kAppendLostLine), Do(A::kStartRetry)}};
+                   {StepOf(A::kClosePort), StepOf(A::kDeliverQueue),
+                    StepOf(A::kEnterState), StepOf(A::kAppendLostLine),
+                    StepOf(A::kStartRetry)}};
       // Last, so that a save that fails leaves the run waiting.
       if (f.lossSaveDue) t.steps.push_back(SaveFor(SaveReason::kLineLost));
       return t;
     }
     case E::kRetryOpened:
-      if (s != S::kWaiting) return {s, {Do(A::kStopRetry)}};
+      if (s != S::kWaiting) return {s, {StepOf(A::kStopRetry)}};
       return {S::kRunning,
-              {Do(A::kStopRetry), Do(A::kAppendBackLine), Do(A::kEnterState)}};
+              {StepOf(A::kStopRetry), StepOf(A::kAppendBackLine),
+               StepOf(A::kEnterState)}};
     case E::kRetryFailed:
-      if (s != S::kWaiting) return {s, {Do(A::kStopRetry)}};
+      if (s != S::kWaiting) return {s, {StepOf(A::kStopRetry)}};
       return stay;  // the next tick tries again
     case E::kCloseAsked:
     case E::kClosingSignal:
@@ -122,7 +126,7 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
   }
 }
 
-Transition RunMachine::Take(RunEvent event, const Facts& facts) {
+Transition RunMachine::Advance(RunEvent event, const Facts& facts) {
   Transition t = Next(event, facts);
   if (t.to == S::kClosing && state_ != S::kClosing) beforeClosing_ = state_;
   state_ = t.to;

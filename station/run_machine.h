@@ -92,7 +92,7 @@ class RunMachine {
   // does not belong to the state leaves it, with no action.
   Transition Next(RunEvent event, const Facts& facts) const;
   // Takes the step: the machine is in its new state.
-  Transition Take(RunEvent event, const Facts& facts);
+  Transition Advance(RunEvent event, const Facts& facts);
 
  private:
   RunState state_ = RunState::kIdle;

@@ -27,7 +27,7 @@ std::vector<Key> MakeKeys() {
     Key k = KeyOf(QStringLiteral("relays/input%1").arg(i + 1), Kind::kText,
                   Owner::kStation);
     k.relay = i;
-    k.defaultText = Q(i18n::DefaultRelayName[i]);
+    k.defaultText = FromUtf8(i18n::DefaultRelayName[i]);
     keys.push_back(k);
   }
   const auto text = [&](const char* name, Kind kind,

@@ -36,6 +36,7 @@ Station::Station(StationOptions options, QObject* parent)
   retry_->setObjectName(QStringLiteral("ReconnectTimer"));
   retry_->setInterval(reconnect::kRetryInterval);
   connect(retry_, &QTimer::timeout, this, &Station::RetryLine);
+  if (!options_.traceFirstLine.empty()) trace_.Append(options_.traceFirstLine);
   if (options_.line) {
     line_ = std::move(options_.line);
   } else {
@@ -155,7 +156,7 @@ bool Station::CloseWith(RunEvent event) {
   if (State() == RunState::kClosing) {
     // Asked again while the answer to a failed save is pending (a closing
     // signal during the question): the first answer that closes, closes.
-    const bool close = Ask(closingFailure_);
+    const bool close = OperatorClosesUnsaved(closingFailure_);
     if (close) Handle(RunEvent::kCloseUnsaved);
     return close;
   }
@@ -167,7 +168,7 @@ bool Station::CloseWith(RunEvent event) {
   } catch (const std::exception& e) {
     closingFailure_ = e.what();
     Handle(RunEvent::kSaveFailed);
-    const bool close = Ask(closingFailure_);
+    const bool close = OperatorClosesUnsaved(closingFailure_);
     // Ignored when a close asked meanwhile has ended the station.
     Handle(close ? RunEvent::kCloseUnsaved : RunEvent::kStay);
     return State() == RunState::kClosed;
@@ -176,7 +177,7 @@ bool Station::CloseWith(RunEvent event) {
   return true;
 }
 
-bool Station::Ask(const std::string& reason) {
+bool Station::OperatorClosesUnsaved(const std::string& reason) {
   return options_.askToClose && options_.askToClose(reason);
 }
 
@@ -264,17 +265,17 @@ Facts Station::CurrentFacts() const {
 
 void Station::Handle(RunEvent event) {
   const RunState from = State();
-  const Transition t = machine_.Take(event, CurrentFacts());
+  const Transition t = machine_.Advance(event, CurrentFacts());
   for (const Step& step : t.steps) {
     if (step.action == Action::kEnterState) {
       EnterState(from, t.to);
     } else {
-      Do(step);
+      CarryOut(step);
     }
   }
 }
 
-void Station::Do(const Step& step) {
+void Station::CarryOut(const Step& step) {
   switch (step.action) {
     case Action::kArmAutoSave:
       autoSave_->setInterval(runPeriodMs_);

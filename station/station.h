@@ -57,6 +57,9 @@ struct StationOptions {
   // as the auto-save timer would, and then the oldest saved lines leave
   // the view; an unsaved line never does.
   std::uint64_t logMemoryCap = 0;
+  // The trace's first line, as its view shows it before any chunk; empty:
+  // none.
+  std::string traceFirstLine;
 };
 
 class Station : public QObject, public decoder::DecoderHost {
@@ -167,7 +170,7 @@ class Station : public QObject, public decoder::DecoderHost {
   // Runs the machine for `event` and carries its steps out, in order; a
   // step that throws ends the step list there.
   void Handle(RunEvent event);
-  void Do(const Step& step);
+  void CarryOut(const Step& step);
   Facts CurrentFacts() const;
   // The one save: returns the file written.
   std::filesystem::path SaveLog(SaveReason reason);
@@ -182,7 +185,7 @@ class Station : public QObject, public decoder::DecoderHost {
   void AppendTraceLine(const std::string& line);
   void Fail(FailureKind kind, const std::string& message);
   bool CloseWith(RunEvent event);
-  bool Ask(const std::string& reason);  // close without saving?
+  bool OperatorClosesUnsaved(const std::string& reason);
 
   StationOptions options_;
   std::unique_ptr<SerialLine> line_;

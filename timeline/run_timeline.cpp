@@ -6,7 +6,7 @@
 
 namespace timeline {
 
-Seconds RunTimeline::Take(Seconds at) {
+Seconds RunTimeline::NotBeforeLatest(Seconds at) {
   if (!started_) {
     started_ = true;
     base_ = latest_ = at;
@@ -21,7 +21,7 @@ Seconds RunTimeline::Take(Seconds at) {
 }
 
 void RunTimeline::StartRun(Seconds at) {
-  at = Take(at);
+  at = NotBeforeLatest(at);
   if (LineLostNow()) lost_.back().open = false;
   if (RunOpen()) runs_.back().open = false;
   runs_.push_back({at, at, samples_.size(), samples_.size(), true});
@@ -29,7 +29,7 @@ void RunTimeline::StartRun(Seconds at) {
 
 void RunTimeline::AddReport(Seconds at, StateBits states) {
   if (!RunOpen()) StartRun(at);
-  at = Take(at);
+  at = NotBeforeLatest(at);
   Run& run = runs_.back();
   // A report that changes nothing only carries the run on to its moment.
   if (run.end > run.first && samples_.back().states == states) return;
@@ -42,20 +42,20 @@ void RunTimeline::AddReport(Seconds at, StateBits states) {
 
 void RunTimeline::StopRun(Seconds at) {
   if (!RunOpen()) return;
-  Take(at);
+  NotBeforeLatest(at);
   if (LineLostNow()) lost_.back().open = false;
   runs_.back().open = false;
 }
 
 void RunTimeline::LineLost(Seconds at) {
   if (!RunOpen() || LineLostNow()) return;
-  at = Take(at);
+  at = NotBeforeLatest(at);
   lost_.push_back({at, at, true});
 }
 
 void RunTimeline::LineBack(Seconds at) {
   if (!LineLostNow()) return;
-  Take(at);
+  NotBeforeLatest(at);
   lost_.back().open = false;
 }
 

@@ -65,7 +65,7 @@ class RunTimeline : public StatesOverTime {
 
   // A clock that steps back does not take the picture back: such a moment
   // counts as the latest one already taken.
-  Seconds Take(Seconds at);
+  Seconds NotBeforeLatest(Seconds at);
   Seconds TimeOf(const Sample& s) const { return base_ + s.offset; }
   Seconds EndOf(const Run& run, Seconds now) const;
   Seconds EndOf(const Lost& lost, Seconds now) const {

@@ -11,18 +11,18 @@
 
 InputLamp::InputLamp(QWidget* parent) : QWidget(parent) {
   setFixedSize(kSize, kSize);
-  setToolTip(Q(i18n::NoReportText[i18n::lgLatvian]));
+  setToolTip(FromUtf8(i18n::NoReportText[i18n::lgLatvian]));
   setAccessibleName(toolTip());
 }
 
 QString InputLamp::TipText(int state, bool live, i18n::Language language) {
-  const QString word = state == kNoLine ? Q(i18n::LineLostText[language])
-                       : state < 0      ? Q(i18n::NoReportText[language])
-                       : state == 1     ? Q(i18n::StateWord[language].on)
-                                        : Q(i18n::StateWord[language].off);
+  const QString word = state == kNoLine ? FromUtf8(i18n::LineLostText[language])
+                       : state < 0      ? FromUtf8(i18n::NoReportText[language])
+                       : state == 1     ? FromUtf8(i18n::StateWord[language].on)
+                                    : FromUtf8(i18n::StateWord[language].off);
   if (live) return word;
-  return word + QStringLiteral(" (") + Q(i18n::PlantNoLineText[language]) +
-         u')';
+  return word + QStringLiteral(" (") +
+         FromUtf8(i18n::PlantNoLineText[language]) + u')';
 }
 
 void InputLamp::SetState(int state, i18n::Language language, bool live) {

@@ -42,7 +42,7 @@ std::tm TmOf(const timeline::CivilTime& c) {
   return t;
 }
 QString DateOf(const timeline::CivilTime& c) {
-  return Q(ClockTextOf(TmOf(c)).date);
+  return FromUtf8(ClockTextOf(TmOf(c)).date);
 }
 // On the user's clock, 12 or 24 hours.
 QString ClockOf(const timeline::CivilTime& c, bool seconds) {
@@ -50,7 +50,7 @@ QString ClockOf(const timeline::CivilTime& c, bool seconds) {
 }
 QString MomentText(Seconds t) {
   const ClockText text = ClockTextOf(TmOf(timeline::CivilOf(t)));
-  return Q(text.date) + QLatin1Char(' ') + Q(text.time);
+  return FromUtf8(text.date) + QLatin1Char(' ') + FromUtf8(text.time);
 }
 
 // A state word as a heading: "Connect." reads "Connect".
@@ -89,7 +89,7 @@ void TimelineView::SetLegend(std::vector<LegendItem> items) {
 }
 
 QString TimelineView::GapText() const {
-  return gapText_ ? Q((*gapText_)[language_]) : QString();
+  return gapText_ ? FromUtf8((*gapText_)[language_]) : QString();
 }
 
 QString TimelineView::Title() const {
@@ -97,7 +97,8 @@ QString TimelineView::Title() const {
   const QString span = MomentText(static_cast<Seconds>(std::floor(from_))) +
                        QStringLiteral(" — ") +
                        MomentText(static_cast<Seconds>(std::floor(To())));
-  return name_ ? Q((*name_)[language_]) + QStringLiteral(": ") + span : span;
+  return name_ ? FromUtf8((*name_)[language_]) + QStringLiteral(": ") + span
+               : span;
 }
 
 void TimelineView::SetTexts(const i18n::PerLanguage<i18n::Text>* gapText,
@@ -328,13 +329,13 @@ QString TimelineView::TextAt(QPoint point) const {
   auto word = [this](LaneState s) {
     switch (s) {
       case LaneState::kOn:
-        return Q(i18n::StateWord[language_].on);
+        return FromUtf8(i18n::StateWord[language_].on);
       case LaneState::kOff:
-        return Q(i18n::StateWord[language_].off);
+        return FromUtf8(i18n::StateWord[language_].off);
       case LaneState::kUnknown:
-        return Q(i18n::NoReportText[language_]);
+        return FromUtf8(i18n::NoReportText[language_]);
       case LaneState::kLost:
-        return Q(i18n::LineLostText[language_]);
+        return FromUtf8(i18n::LineLostText[language_]);
       default:
         return GapText();
     }
@@ -342,7 +343,7 @@ QString TimelineView::TextAt(QPoint point) const {
   // An input without a name is called by its label.
   auto name = [this](int lane) {
     const QString n = names_(lane + 1).trimmed();
-    return n.isEmpty() ? Q(i18n::RelayLabel[lane]) : n;
+    return n.isEmpty() ? FromUtf8(i18n::RelayLabel[lane]) : n;
   };
   QStringList groups[std::size(order)];
   LaneState pointed = LaneState::kGap;
@@ -359,7 +360,7 @@ QString TimelineView::TextAt(QPoint point) const {
     if (groups[g].isEmpty()) continue;
     parts << Bare(word(order[g])) + QStringLiteral(": ") +
                  (groups[g].size() == timeline::kLaneCount
-                      ? Q(i18n::AllInputsText[language_])
+                      ? FromUtf8(i18n::AllInputsText[language_])
                       : groups[g].join(QStringLiteral(", ")));
   }
   return MomentText(at) + QStringLiteral("   ") + name(lane) +
@@ -389,7 +390,7 @@ void TimelineView::Render(QPainter& p) const {
     if (i % 2 == 1) p.fillRect(lane, pal::kLaneAlt);
     const QRect label(4, lane.top(), kLabelWidth - 8, pitch);
     p.setPen(pal::kNeutral);
-    const QString tag = Q(i18n::RelayLabel[i]);
+    const QString tag = FromUtf8(i18n::RelayLabel[i]);
     p.drawText(label, Qt::AlignLeft | Qt::AlignVCenter, tag);
     const int tagWidth = 44;
     p.setPen(pal::kText);
@@ -486,7 +487,7 @@ void TimelineView::Render(QPainter& p) const {
 
   if (!states_.Extent(now) && emptyText_) {
     p.setPen(pal::kText);
-    p.drawText(plot, Qt::AlignCenter, Q((*emptyText_)[language_]));
+    p.drawText(plot, Qt::AlignCenter, FromUtf8((*emptyText_)[language_]));
   }
 }
 
@@ -546,21 +547,21 @@ void TimelineView::DrawLegend(QPainter& p, int baseline) const {
   auto textOf = [this](LegendItem item) {
     switch (item) {
       case LegendItem::kOn:
-        return Bare(Q(i18n::StateWord[language_].on));
+        return Bare(FromUtf8(i18n::StateWord[language_].on));
       case LegendItem::kOff:
-        return Bare(Q(i18n::StateWord[language_].off));
+        return Bare(FromUtf8(i18n::StateWord[language_].off));
       case LegendItem::kUnknown:
-        return Q(i18n::NoReportText[language_]);
+        return FromUtf8(i18n::NoReportText[language_]);
       case LegendItem::kLost:
-        return Q(i18n::LineLostText[language_]);
+        return FromUtf8(i18n::LineLostText[language_]);
       case LegendItem::kGap:
         return GapText();
       case LegendItem::kMixed:
-        return Q(i18n::LegendMixed[language_]);
+        return FromUtf8(i18n::LegendMixed[language_]);
       case LegendItem::kStart:
-        return Q(i18n::LegendStartMark[language_]);
+        return FromUtf8(i18n::LegendStartMark[language_]);
       case LegendItem::kStop:
-        return Q(i18n::LegendStopMark[language_]);
+        return FromUtf8(i18n::LegendStopMark[language_]);
     }
     return QString();
   };
@@ -580,20 +581,20 @@ void TimelineView::DrawLegend(QPainter& p, int baseline) const {
     switch (item) {
       case LegendItem::kOn:
         p.fillRect(swatch, pal::kOn);
-        text = Bare(Q(i18n::StateWord[language_].on));
+        text = Bare(FromUtf8(i18n::StateWord[language_].on));
         break;
       case LegendItem::kOff:
         p.setPen(QPen(pal::kOff, 2));
         p.drawRect(swatch.adjusted(1, 1, -1, -1));
-        text = Bare(Q(i18n::StateWord[language_].off));
+        text = Bare(FromUtf8(i18n::StateWord[language_].off));
         break;
       case LegendItem::kUnknown:
         p.fillRect(swatch, QBrush(pal::kNeutral, Qt::BDiagPattern));
-        text = Q(i18n::NoReportText[language_]);
+        text = FromUtf8(i18n::NoReportText[language_]);
         break;
       case LegendItem::kLost:
         p.fillRect(swatch, QBrush(pal::kLost, Qt::DiagCrossPattern));
-        text = Q(i18n::LineLostText[language_]);
+        text = FromUtf8(i18n::LineLostText[language_]);
         break;
       case LegendItem::kGap:
         p.setPen(pal::kGrid);
@@ -602,7 +603,7 @@ void TimelineView::DrawLegend(QPainter& p, int baseline) const {
         break;
       case LegendItem::kMixed:
         p.fillRect(swatch, pal::kMixed);
-        text = Q(i18n::LegendMixed[language_]);
+        text = FromUtf8(i18n::LegendMixed[language_]);
         break;
       case LegendItem::kStart:
       case LegendItem::kStop: {
@@ -621,8 +622,8 @@ void TimelineView::DrawLegend(QPainter& p, int baseline) const {
         tri.closeSubpath();
         p.setBrush(start ? pal::kStartMark : pal::kStopMark);
         p.drawPath(tri);
-        text = Q(start ? i18n::LegendStartMark[language_]
-                       : i18n::LegendStopMark[language_]);
+        text = FromUtf8(start ? i18n::LegendStartMark[language_]
+                              : i18n::LegendStopMark[language_]);
         break;
       }
     }

@@ -64,17 +64,18 @@ function stateWord(state) {
 
 function conditionText(c) {
   if (c === "offline") return t("condOffline");
-  if (c === "line") return t("condLine");
-  const m = /^input[-/]?(\d+)$/.exec(c);
-  if (m) return t("condInput") + " " + m[1];
+  if (c === "lost") return t("condLine");
+  if (c === "silent") return t("condSilent");
+  const m = /^input-(\d+)$/.exec(c);
+  if (m) return t("condInput") + " " + DESIGNATIONS[Number(m[1]) - 1];
   return c;
 }
 
 function alarmClass(a) {
-  if (a.state === "acknowledged") return "alarm-ack";
-  if (a.state === "shelved") return "alarm-shelved";
-  if (!a.active) return "alarm-returned";
-  return "alarm-unack";
+  return {
+    unacknowledged: "alarm-unack", acknowledged: "alarm-ack", returned: "alarm-returned",
+    shelved: "alarm-shelved", outOfService: "alarm-shelved",
+  }[a.state] || "";
 }
 
 // --- Language -------------------------------------------------------------
@@ -132,7 +133,7 @@ function alarmTable(table, alarms, withStation) {
     tr.dataset.station = a.station;
     tr.dataset.condition = a.condition;
     tr.appendChild(el("td", t(a.priority), "priority"));
-    tr.appendChild(el("td", shownTime(a.time), "since"));
+    tr.appendChild(el("td", shownTime(a.since || a.changed), "since"));
     if (withStation) {
       const td = el("td");
       const link = el("a", a.station);
@@ -146,13 +147,13 @@ function alarmTable(table, alarms, withStation) {
     tr.appendChild(el("td", a.note || "", "note"));
     if (page.session.user) {
       const td = el("td", null, "actions");
-      if (a.state !== "acknowledged") {
+      if (a.state === "unacknowledged" || a.state === "returned") {
         const ack = el("button", t("acknowledge"), "acknowledge");
         ack.type = "button";
         ack.addEventListener("click", () => changeAlarm(a, false));
         td.appendChild(ack);
       }
-      if (a.state !== "shelved") {
+      if (a.state !== "shelved" && a.state !== "outOfService") {
         const shelve = el("button", t("shelve"), "shelve");
         shelve.type = "button";
         shelve.addEventListener("click", () => changeAlarm(a, true));
@@ -202,7 +203,7 @@ function renderPlant() {
       row.appendChild(td);
     }
     row.appendChild(el("td", shownTime(s.lastChange), "last-change"));
-    if ((s.alarms || []).some((a) => a.active && a.state === "unacknowledged")) row.classList.add("in-alarm");
+    if ((s.alarms || []).some((a) => a.state === "unacknowledged" || a.state === "returned")) row.classList.add("in-alarm");
     tbody.appendChild(row);
   }
   table.appendChild(tbody);

@@ -4,6 +4,7 @@
 // language.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +19,7 @@
 #include "i18n/mqtt_texts.h"
 #include "logstore/journal.h"
 #include "tests/mqtt/publisher_fixture.h"
+#include "tests/support/mosquitto_pub.h"
 #include "tests/support/pty_pair.h"
 
 namespace {
@@ -136,6 +138,39 @@ TEST_F(BrokerWindow, AnEnabledWindowPublishesAndShowsTheBrokerInItsLanguage) {
     return !s.empty() && s.back().payload == "offline";
   }));
   EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(BrokerWindow, AForgedOfflineAndLostAreCorrectedAndSaid) {
+  MosquittoBroker broker(temp_.path());
+  MosquittoSub sub(broker.port(), "relay-monitor/w2/#");
+  WriteFile("[mqtt]\nenabled=true\nhost=127.0.0.1\nport=" +
+            std::to_string(broker.port()) + "\nstation=w2\n");
+  auto form = Open();
+  form->RadioButton3->click();  // English
+  const auto last = [&](const char* kind) {
+    const auto seen = sub.On(QByteArray("relay-monitor/w2/") + kind);
+    return seen.empty() ? QByteArray() : seen.back().payload;
+  };
+  ASSERT_TRUE(Until(&sub, [&] {
+    return last("status") == "online" && last("line") == "idle";
+  })) << sub.log();
+
+  ASSERT_TRUE(
+      MosquittoPub(broker.port(), "relay-monitor/w2/status", "offline", true));
+  ASSERT_TRUE(MosquittoPub(broker.port(), "relay-monitor/w2/line",
+                           "lost: forged", true));
+  QElapsedTimer took;
+  took.start();
+  ASSERT_TRUE(Until(&sub, [&] {
+    return sub.On("relay-monitor/w2/line").size() >= 3 &&
+           last("status") == "online" && last("line") == "idle";
+  })) << sub.log();
+  EXPECT_LT(took.elapsed(), 5000);
+  // Counted under the log, beside the broker's state.
+  ASSERT_TRUE(Until(nullptr, [&] {
+    return Shown(*form).contains(
+        QStringLiteral("foreign values on the station's topics corrected"));
+  })) << Shown(*form).toStdString();
 }
 
 TEST_F(BrokerWindow, ARecoveryAtStartIsAnEventWithTheOperatorsText) {

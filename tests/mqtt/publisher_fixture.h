@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -42,6 +43,16 @@ class StatusLog {
     return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
       for (std::size_t i = after; i < seen_.size(); ++i)
         if (seen_[i].state == state) return true;
+      return false;
+    });
+  }
+  // Until a status that `holds` has been reported.
+  bool WaitFor(const std::function<bool(const mqtt::BrokerStatus&)>& holds,
+               int ms = 20000) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+      for (const mqtt::BrokerStatus& s : seen_)
+        if (holds(s)) return true;
       return false;
     });
   }

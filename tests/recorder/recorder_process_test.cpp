@@ -14,6 +14,7 @@
 #include <set>
 
 #include "tests/recorder/outbox_station.h"
+#include "tests/recorder/store_fixture.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/temp_folder.h"
 
@@ -175,6 +176,40 @@ TEST_F(RecorderProcessTest, ADatabaseOverwrittenWhileRunningComesBack) {
   EXPECT_TRUE(HistoryBecomes(recorder, Expected({&station}), seen))
       << seen.rows << "\n"
       << recorder.output();
+}
+
+TEST_F(RecorderProcessTest, TwoRecordersOnOnePostgresqlStoreEachEventOnce) {
+  if (!PostgresInstalled())
+    GTEST_SKIP() << "PostgreSQL 15 is not installed (" << kPostgresBin
+                 << "): scripts/setup installs postgresql-15";
+  PostgresServer server(folder_.path());
+  ASSERT_TRUE(server.started()) << server.output();
+  RecorderProcess one(WriteRecorderConfig(folder_.path(), broker_.port(),
+                                          server.connection(), "rec-one"));
+  RecorderProcess two(WriteRecorderConfig(folder_.path(), broker_.port(),
+                                          server.connection(), "rec-two"));
+  ASSERT_TRUE(one.Start()) << one.output();
+  ASSERT_TRUE(two.Start()) << two.output();
+  OutboxStation a(broker_.port(), "plant", "st-a", "000000000000aaaa");
+  OutboxStation b(broker_.port(), "plant", "st-b", "000000000000bbbb");
+  ASSERT_TRUE(a.WaitConnected());
+  ASSERT_TRUE(b.WaitConnected());
+  for (int seq = 1; seq <= 1500; ++seq) {
+    a.Event(seq);
+    b.Event(seq);
+    // One of the two goes away for a while; the other writes on.
+    if (seq == 500) one.Kill();
+    if (seq == 1000) {
+      ASSERT_TRUE(one.Start()) << one.output();
+    }
+  }
+  Seen seen;
+  const auto expected = Expected({&a, &b});
+  EXPECT_TRUE(HistoryBecomes(one, expected, seen))
+      << seen.rows << " rows of " << expected.size() << "\n"
+      << one.output() << two.output();
+  EXPECT_EQ(one.Stop(), 0) << one.output();
+  EXPECT_EQ(two.Stop(), 0) << two.output();
 }
 
 TEST_F(RecorderProcessTest, AConfigurationItCannotUseIsRefused) {

@@ -121,7 +121,8 @@ TEST_F(WebApiTest, ThePageTakesItsLanguageFromTheBrowser) {
 TEST_F(WebApiTest, EventQueriesAreCheckedAndBounded) {
   PublishStation(broker_.port(), "north", true, "ok", 0);
   DayOfEvents history;
-  const std::int64_t at = *recorder::ParseTime("2026-12-30T08:00:00+00:00");
+  const std::int64_t at =
+      *recorder::ParseQueryTime("2026-12-30T08:00:00+00:00");
   for (int i = 0; i < 5; ++i)
     history.rows.push_back(
         {"north", "r1", i + 1, at + i * 1000,
@@ -168,7 +169,7 @@ TEST_F(WebApiTest, EventQueriesAreCheckedAndBounded) {
   EXPECT_EQ(page[u"events"].toArray().size(), 2);
   EXPECT_EQ(page[u"next"].toInt(), 2);
   EXPECT_EQ(history.last.fromMs,
-            *recorder::ParseTime("2026-12-30T00:00:00+00:00"));
+            *recorder::ParseQueryTime("2026-12-30T00:00:00+00:00"));
   page = Json(Get("/api/events?" + day + "&limit=2&offset=4").body).object();
   EXPECT_EQ(page[u"events"].toArray().size(), 1);
   EXPECT_TRUE(page[u"next"].isNull());
@@ -394,7 +395,8 @@ TEST_F(WebApiTest, OnlyALoggedInPageWithItsTokenAcknowledges) {
   EXPECT_EQ(published[u"state"].toString(), u"acknowledged");
   EXPECT_EQ(published[u"who"].toString(), u"anna");
   EXPECT_EQ(published[u"note"].toString(), u"crew sent");
-  EXPECT_TRUE(recorder::ParseTime(published[u"time"].toString().toStdString()));
+  EXPECT_TRUE(
+      recorder::ParseQueryTime(published[u"time"].toString().toStdString()));
   // The page's own alarm list follows the retained state.
   EXPECT_TRUE(WaitFor("/api/alarms", "\"who\":\"anna\""));
 
@@ -505,13 +507,18 @@ TEST_F(WebApiTest, MetricsParseAsPrometheusText) {
   PublishStation(broker_.port(), "we\"ird\\id", false, "lost", 0);
   StartService();
   ASSERT_TRUE(WaitFor("/metrics", "relay_station_up{station=\"north\"}"));
-  ASSERT_TRUE(MosquittoPub(broker_.port(), "relay-monitor/north/event",
-                           "{\"id\":\"r1:1\",\"seq\":1,\"kind\":\"runStart\","
-                           "\"time\":\"2026-12-31T10:00:00+00:00\",\"text\":"
-                           "\"x\",\"language\":\"en\"}"));
+  // An event delivered twice (a replay) counts once.
+  for (const char* seq : {"1", "1", "2"})
+    ASSERT_TRUE(MosquittoPub(
+        broker_.port(), "relay-monitor/north/event",
+        QByteArray("{\"id\":\"r1:") + seq + "\",\"seq\":" + seq +
+            ",\"kind\":\"runStart\",\"time\":\"2026-12-31T10:00:00+00:00\","
+            "\"text\":\"x\",\"language\":\"en\"}"));
   ASSERT_TRUE(MosquittoPub(broker_.port(), "relay-monitor/north/bogus", "x"));
   ASSERT_TRUE(
-      WaitFor("/metrics", "relay_station_events_total{station=\"north\"} 1"));
+      WaitFor("/metrics", "relay_station_events_total{station=\"north\"} 2"));
+  ASSERT_TRUE(WaitFor(
+      "/metrics", "relay_recorder_web_bad_messages_total{reason=\"topic\"} 1"));
   const Reply m = Get("/metrics");
   EXPECT_EQ(m.Header("Content-Type"),
             "text/plain; version=0.0.4; charset=utf-8");
@@ -531,7 +538,7 @@ TEST_F(WebApiTest, MetricsParseAsPrometheusText) {
            "relay_station_line_ok{station=north} 1.0",
            "relay_station_input_state{input=1,station=north} 1.0",
            "relay_station_input_state{input=2,station=north} 0.0",
-           "relay_station_events_total{station=north} 1.0",
+           "relay_station_events_total{station=north} 2.0",
            "relay_recorder_web_bad_messages_total{reason=topic} 1.0",
        })
     EXPECT_NE(out.find(std::string(sample) + '\n'), std::string::npos)

@@ -31,6 +31,7 @@
 #include "tests/support/files.h"
 #include "tests/support/journal_socket.h"
 #include "tests/support/mosquitto_broker.h"
+#include "tests/support/mosquitto_pub.h"
 #include "tests/support/mosquitto_sub.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_folder.h"
@@ -737,6 +738,52 @@ TEST_F(DaemonRuns, PublishesToThePlantsBroker) {
     const auto status = plant.On("relay-monitor/pump/status");
     return !status.empty() && status.back().payload == "offline";
   })) << plant.log();
+}
+
+// What someone else publishes on the station's retained topics, a forged
+// "offline" or "lost", is corrected within seconds and told in the
+// journal.
+TEST_F(DaemonRuns, CorrectsAForgedOfflineAndLostOnItsTopics) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  fs::create_directories(Home() / "broker");
+  MosquittoBroker broker(Home() / "broker");
+  ASSERT_TRUE(broker.running()) << broker.output();
+  MosquittoSub plant(broker.port(), QByteArray("relay-monitor/pump/#"));
+  ASSERT_TRUE(plant.WaitFor([&] { return plant.subscribed(); }));
+  WriteConfig(
+      "[window]\nlanguage=en\n[mqtt]\nenabled=true\nhost=localhost\n"
+      "port=" +
+      broker.portText().toStdString() + "\n");
+  Child daemon;
+  Launch(daemon);
+  ASSERT_TRUE(Told("READY=1"));
+  const auto last = [&](const char* kind) {
+    const auto seen = plant.On(QByteArray("relay-monitor/pump/") + kind);
+    return seen.empty() ? QByteArray() : seen.back().payload;
+  };
+  ASSERT_TRUE(plant.WaitFor([&] {
+    return last("status") == "online" && !last("line").isEmpty();
+  })) << plant.log();
+  const QByteArray line = last("line");
+  ASSERT_FALSE(line.startsWith("lost"));
+
+  ASSERT_TRUE(MosquittoPub(broker.port(), "relay-monitor/pump/status",
+                           "offline", true));
+  ASSERT_TRUE(MosquittoPub(broker.port(), "relay-monitor/pump/line",
+                           "lost: forged", true));
+  const auto forgedSeen = std::chrono::steady_clock::now();
+  EXPECT_TRUE(plant.WaitFor(
+      [&] {
+        return plant.On("relay-monitor/pump/line").size() >= 3 &&
+               last("status") == "online" && last("line") == line;
+      },
+      5000))
+      << plant.log();
+  EXPECT_LT(std::chrono::steady_clock::now() - forgedSeen,
+            std::chrono::seconds(5));
+  EXPECT_TRUE(daemon.ErrHolds("foreign values on the station's topics"))
+      << daemon.Err();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
 }
 
 // A broker the configuration names but that cannot be used is refused at

@@ -26,20 +26,20 @@ RunMachine In(S state, S beforeClosing = S::kRunning) {
     case S::kIdle:
       break;
     case S::kRunning:
-      m.Take(E::kStartCom, none);
+      m.Advance(E::kStartCom, none);
       break;
     case S::kWaiting:
-      m.Take(E::kStartComWaiting, none);
+      m.Advance(E::kStartComWaiting, none);
       break;
     case S::kClosing:
-      if (beforeClosing == S::kRunning) m.Take(E::kStartCom, none);
-      if (beforeClosing == S::kWaiting) m.Take(E::kStartComWaiting, none);
-      m.Take(E::kCloseAsked, none);
-      m.Take(E::kSaveFailed, none);
+      if (beforeClosing == S::kRunning) m.Advance(E::kStartCom, none);
+      if (beforeClosing == S::kWaiting) m.Advance(E::kStartComWaiting, none);
+      m.Advance(E::kCloseAsked, none);
+      m.Advance(E::kSaveFailed, none);
       break;
     case S::kClosed:
-      m.Take(E::kCloseAsked, none);
-      m.Take(E::kClosingSaved, none);
+      m.Advance(E::kCloseAsked, none);
+      m.Advance(E::kClosingSaved, none);
       break;
   }
   EXPECT_EQ(m.State(), state);
@@ -211,7 +211,7 @@ TEST(RunMachine, EachStateAndEventGivesItsStateAndItsActionsInOrder) {
   for (const Row& row : kRows) {
     RunMachine m = In(row.from, row.beforeClosing);
     SCOPED_TRACE(ToString(row.from) + " + " + ToString(row.event));
-    const Transition t = m.Take(row.event, row.facts);
+    const Transition t = m.Advance(row.event, row.facts);
     EXPECT_EQ(ToString(t.to), ToString(row.to));
     EXPECT_EQ(Steps(t.steps), Steps(row.steps));
     EXPECT_EQ(m.State(), row.to);
@@ -224,7 +224,7 @@ TEST(RunMachine, NextOnlyLooksTakeMoves) {
   const Transition looked = m.Next(E::kStopCom, kUnsaved);
   EXPECT_EQ(looked.to, S::kIdle);
   EXPECT_EQ(m.State(), S::kRunning);
-  EXPECT_EQ(m.Take(E::kStopCom, kUnsaved), looked);
+  EXPECT_EQ(m.Advance(E::kStopCom, kUnsaved), looked);
   EXPECT_EQ(m.State(), S::kIdle);
 }
 

@@ -46,7 +46,7 @@ QString DateOf(const timeline::CivilTime& c) {
 }
 // On the user's clock, 12 or 24 hours.
 QString ClockOf(const timeline::CivilTime& c, bool seconds) {
-  return Q(ClockOfDayText(TmOf(c), seconds));
+  return FromUtf8(ClockOfDayText(TmOf(c), seconds));
 }
 QString MomentText(Seconds t) {
   const ClockText text = ClockTextOf(TmOf(timeline::CivilOf(t)));

@@ -40,6 +40,10 @@ struct Config {
   QString user;
   QString passwordFile;
   bool homeAssistant = false;
+  // How long the outbox keeps acknowledged events for a replay, and what
+  // it may take on disk.
+  int keepDays = 7;
+  int outboxMegabytes = 64;
 
   bool tls() const { return !caFile.isEmpty() || tlsUseSystemStore; }
   int effectivePort() const {
@@ -65,6 +69,7 @@ struct Problem {
     kPasswordFileExposed,  // others can read it
     kTlsFileUnreadable,
     kTlsNotBuilt,  // a TLS setting in a build without TLS
+    kBadCount,     // keepDays, outboxMegabytes: not a whole number >= 1
   };
   Kind kind;
   QString key;
@@ -91,6 +96,8 @@ inline constexpr char kKeyFile[] = "keyFile";
 inline constexpr char kUser[] = "user";
 inline constexpr char kPasswordFile[] = "passwordFile";
 inline constexpr char kHomeAssistant[] = "homeAssistant";
+inline constexpr char kKeepDays[] = "keepDays";
+inline constexpr char kOutboxMegabytes[] = "outboxMegabytes";
 }  // namespace key
 
 struct LoadedConfig {

@@ -46,7 +46,9 @@ struct PublisherOptions {
   std::chrono::milliseconds firstRetry{1000};  // doubles after each failure
   std::chrono::milliseconds lastRetry{30'000};
   std::chrono::milliseconds connectTimeout{10'000};  // TCP, TLS and CONNACK
-  std::chrono::milliseconds stopTimeout{3000};       // for the last events
+  // For the last events at a clean stop (those left stay in the outbox):
+  // short, so a service ends well within its manager's stop timeout.
+  std::chrono::milliseconds stopTimeout{1500};
   int keepAliveSeconds = 30;
   // The outbox's database; empty: one in memory, lost with the process.
   std::filesystem::path outboxFile;

@@ -109,12 +109,23 @@ class PublisherWorker : public QObject {
   }
 
   // New events or states were recorded.
+  // One wake-up takes what comes meanwhile too: the flag stays up until a
+  // pass finds nothing new, so a station in a burst posts no wake-up per
+  // event.
   void Woken() {
-    {
+    for (;;) {
+      Pump();
       std::lock_guard lock(owner_.mutex_);
-      owner_.wakePosted_ = false;
+      bool more = !owner_.incoming_.empty();
+      if (connected_ && !more) {
+        more = owner_.linePending_ || owner_.dumpPending_;
+        for (const bool p : owner_.inputPending_) more |= p;
+      }
+      if (!more) {
+        owner_.wakePosted_ = false;
+        return;
+      }
     }
-    Pump();
   }
 
   void Shutdown() {
@@ -263,6 +274,10 @@ class PublisherWorker : public QObject {
     }
     const int error = errno;
     FlushAcks();
+    if (pumpDue_ && mosq_ != nullptr && rc == MOSQ_ERR_SUCCESS) {
+      pumpDue_ = false;
+      Pump();
+    }
     if (mosq_ == nullptr) return;
     if (rc != MOSQ_ERR_SUCCESS) return Ended(Reason(rc, error));
     if (!connected_ && connectDeadline_.isValid() &&
@@ -467,11 +482,10 @@ class PublisherWorker : public QObject {
     if (const auto f = inflight_.find(mid); f != inflight_.end()) {
       if (!f->second.replay) {
         acked_.push_back(f->second.event.id);
-        std::lock_guard lock(owner_.mutex_);
         --owner_.held_;
       }
       inflight_.erase(f);
-      Pump();
+      pumpDue_ = true;  // once the library's pass is over, for all of them
       return;
     }
     if (drained_ != nullptr && Drained()) drained_->quit();
@@ -641,6 +655,7 @@ class PublisherWorker : public QObject {
   std::deque<OutboxEvent> pending_;  // in the outbox, not sent yet
   std::vector<std::int64_t> acked_;  // to be marked in the outbox
   std::uint64_t appends_ = 0;
+  bool pumpDue_ = false;  // acknowledgements came: the window has room
   struct Flight {
     OutboxEvent event;  // a replay's without its payload
     bool replay;

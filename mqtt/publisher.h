@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QThread>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -108,7 +109,9 @@ class Publisher : public QObject, public StationSink {
   };
   mutable std::mutex mutex_;
   std::vector<Pending> incoming_;  // not in the outbox yet
-  std::int64_t held_ = 0;  // events not acknowledged yet, incoming_'s too
+  // Events not acknowledged yet, incoming_'s too (counted down by the
+  // worker without the lock).
+  std::atomic<std::int64_t> held_ = 0;
   std::int64_t nextSeq_ = 1;
   std::int64_t leftOut_ = 0;     // in the current episode
   std::int64_t toAnnounce_ = 0;  // of episodes that ended, once sent

@@ -102,6 +102,10 @@ class PublisherWorker : public QObject {
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this,
             [this] { Service(Activity::kTick); });
+    batchTimer_ = new QTimer(this);
+    batchTimer_->setSingleShot(true);
+    batchTimer_->setInterval(1);
+    connect(batchTimer_, &QTimer::timeout, this, [this] { Woken(); });
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, [this] { Attempt(); });
@@ -109,23 +113,18 @@ class PublisherWorker : public QObject {
   }
 
   // New events or states were recorded.
-  // One wake-up takes what comes meanwhile too: the flag stays up until a
-  // pass finds nothing new, so a station in a burst posts no wake-up per
-  // event.
+  // A burst takes few wake-ups: after a pass that took events the flag
+  // stays up and the worker looks again a millisecond later, taking what
+  // came meanwhile as one batch; a pass that finds nothing new lowers it.
   void Woken() {
-    for (;;) {
-      Pump();
-      std::lock_guard lock(owner_.mutex_);
-      bool more = !owner_.incoming_.empty();
-      if (connected_ && !more) {
-        more = owner_.linePending_ || owner_.dumpPending_;
-        for (const bool p : owner_.inputPending_) more |= p;
-      }
-      if (!more) {
-        owner_.wakePosted_ = false;
-        return;
-      }
+    Pump();
+    std::lock_guard lock(owner_.mutex_);
+    if (tookEvents_ && batchTimer_ != nullptr) {
+      tookEvents_ = false;
+      batchTimer_->start();
+      return;
     }
+    owner_.wakePosted_ = false;
   }
 
   void Shutdown() {
@@ -161,6 +160,8 @@ class PublisherWorker : public QObject {
     FlushAcks();
     delete tick_;
     delete retry_;
+    delete batchTimer_;
+    batchTimer_ = nullptr;
     tick_ = retry_ = nullptr;
     SetStatus(BrokerStatus::kOff, {});
     thread()->quit();
@@ -362,6 +363,7 @@ class PublisherWorker : public QObject {
       if (owner_.incoming_.empty()) return;
       taken_.swap(owner_.incoming_);
     }
+    tookEvents_ = true;
     batch_.clear();
     batch_.reserve(taken_.size());
     for (Publisher::Pending& p : taken_)
@@ -655,7 +657,9 @@ class PublisherWorker : public QObject {
   std::deque<OutboxEvent> pending_;  // in the outbox, not sent yet
   std::vector<std::int64_t> acked_;  // to be marked in the outbox
   std::uint64_t appends_ = 0;
-  bool pumpDue_ = false;  // acknowledgements came: the window has room
+  bool pumpDue_ = false;     // acknowledgements came: the window has room
+  bool tookEvents_ = false;  // since the last wake-up
+  QTimer* batchTimer_ = nullptr;
   struct Flight {
     OutboxEvent event;  // a replay's without its payload
     bool replay;

@@ -1,19 +1,11 @@
 #include "app/Unit1.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTimer>
-#include <algorithm>
-#include <limits>
 
 #include "app/error_display.h"
 #include "app/operator_notifier.h"
@@ -21,9 +13,7 @@
 #include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
-#include "diag/trace_lines.h"
 #include "logview/log_view.h"
-#include "station/log_journal.h"
 #include "station/qt_text.h"
 
 namespace {
@@ -91,6 +81,14 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   broker_ =
       new WindowBrokerLink(*station_, this, [this] { return Language(); });
   broker_->Start(options_.settingsFile);
+  settingsWrite_ = new QTimer(this);
+  settingsWrite_->setObjectName(QStringLiteral("SettingsWriteTimer"));
+  settingsWrite_->setSingleShot(true);
+  settingsWrite_->setInterval(1000);
+  connect(settingsWrite_, &QTimer::timeout, this,
+          [this] { RememberSettings(); });
+  // A port given on the command line is a change of the field.
+  if (!options_.portPreset.isEmpty()) ScheduleSettingsWrite();
 }
 
 TForm1::~TForm1() {
@@ -157,6 +155,7 @@ void TForm1::RadioButton3Click() { ApplyLanguage(i18n::lgEnglish); }
 
 void TForm1::ApplyLanguage(i18n::Language language) {
   station_->SetLanguage(language);
+  ScheduleSettingsWrite();
   Label1->setText(Prompt(language));
   Label1->adjustSize();
   ShowCaptions(language);

@@ -1,5 +1,7 @@
 #include "station/settings_schema.h"
 
+#include <QSettings>
+
 #include "station/auto_save_period.h"
 #include "station/qt_text.h"
 
@@ -64,6 +66,14 @@ std::vector<Key> MakeKeys() {
 
   keys.push_back(KeyOf(kWatchedStationsKey, Kind::kList, Owner::kPlant));
   keys.push_back(KeyOf(kWatchedInputsKey, Kind::kList, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantLanguageKey, Kind::kLanguage, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantOperatorKey, Kind::kText, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantBlinkKey, Kind::kFlag, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantSilentAfterKey, Kind::kNumber, Owner::kPlant));
+  for (const QString& list : {kPlantAbnormalOnKey, kPlantAbnormalOffKey,
+                              kPlantHighInputsKey, kPlantLowInputsKey}) {
+    keys.push_back(KeyOf(list, Kind::kList, Owner::kPlant));
+  }
   return keys;
 }
 
@@ -122,6 +132,15 @@ StationSettings Defaults() {
     }
   }
   return s;
+}
+
+void StoreList(QSettings& settings, const QString& key,
+               const QStringList& values) {
+  if (values.isEmpty()) {
+    settings.remove(key);
+  } else {
+    settings.setValue(key, values);
+  }
 }
 
 }  // namespace settings_schema

@@ -463,7 +463,7 @@ TEST_F(DaemonRuns, WaitsForAMissingPortAndLogsItsComing) {
   Launch(daemon);
   ASSERT_TRUE(Told("READY=1"));
   EXPECT_EQ(Told("STATUS=w"), "STATUS=waiting for " + port.string());
-  EXPECT_TRUE(daemon.ErrHolds(" LINE LOST ")) << daemon.Err();
+  EXPECT_TRUE(daemon.ErrHolds(" PORT NOT OPENED ")) << daemon.Err();
 
   fs::create_symlink(pty_.SlavePath(), port);
   EXPECT_TRUE(daemon.ErrHolds(" LINE BACK ")) << daemon.Err();
@@ -982,11 +982,11 @@ TEST_F(DaemonRuns, CorrectsAForgedOfflineAndLostOnItsTopics) {
     const auto seen = plant.On(QByteArray("relay-monitor/pump/") + kind);
     return seen.empty() ? QByteArray() : seen.back().payload;
   };
+  // Running on its line: "ok" is its own value there.
   ASSERT_TRUE(plant.WaitFor([&] {
-    return last("status") == "online" && !last("line").isEmpty();
+    return last("status") == "online" && last("line") == "ok";
   })) << plant.log();
-  const QByteArray line = last("line");
-  ASSERT_FALSE(line.startsWith("lost"));
+  const std::size_t lines = plant.On("relay-monitor/pump/line").size();
 
   ASSERT_TRUE(MosquittoPub(broker.port(), "relay-monitor/pump/status",
                            "offline", true));
@@ -995,8 +995,8 @@ TEST_F(DaemonRuns, CorrectsAForgedOfflineAndLostOnItsTopics) {
   const auto forgedSeen = std::chrono::steady_clock::now();
   EXPECT_TRUE(plant.WaitFor(
       [&] {
-        return plant.On("relay-monitor/pump/line").size() >= 3 &&
-               last("status") == "online" && last("line") == line;
+        return plant.On("relay-monitor/pump/line").size() >= lines + 2 &&
+               last("status") == "online" && last("line") == "ok";
       },
       5000))
       << plant.log();

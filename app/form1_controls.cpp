@@ -18,6 +18,7 @@
 #include "i18n/operator_texts.h"
 #include "logview/log_view.h"
 #include "station/qt_text.h"
+#include "widgets/tool_tip_text.h"
 
 namespace {
 
@@ -34,12 +35,6 @@ class RefitOnFontChange : public QObject {
  private:
   Form1Controls& controls_;
 };
-
-// A tooltip of several sentences, wrapped at the tooltip's width; the text
-// stays text.
-QString WrappedTip(const QString& text) {
-  return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 // Relay table rows: label position and width, field position.
 struct RelayRow {
@@ -137,11 +132,11 @@ void Form1Controls::ShowCaptions(i18n::Language language) {
   }
   CheckBox1->setText(FromUtf8(c.checkBox1));
   // What a save does, where the operator looks before pressing it.
-  Button3->setToolTip(WrappedTip(FromUtf8(i18n::FormatText(
+  Button3->setToolTip(ToolTipText(FromUtf8(i18n::FormatText(
       i18n::SaveButtonTipFormat[language],
       {LogFolderCaption().toStdString(), std::string(c.checkBox1)}))));
   CheckBox1->setToolTip(
-      WrappedTip(FromUtf8(i18n::EmptyAfterSaveTip[language])));
+      ToolTipText(FromUtf8(i18n::EmptyAfterSaveTip[language])));
   CheckBox2->setText(FromUtf8(i18n::ReconnectCaption[language]));
 }
 

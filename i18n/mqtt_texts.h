@@ -18,6 +18,18 @@ inline constexpr PerLanguage<Text> MqttBadPortFormat = {
     "Параметр MQTT port не является номером порта (от 1 до 65535): \"%s\".",
     "The MQTT setting port is not a port number (1 to 65535): \"%s\".",
 };
+// The texts of the events that write no line of the log. A save: the
+// number of its lines, then its file.
+inline constexpr PerLanguage<Text> MqttSavedEventFormat = {
+    "Saglabātas rindas: %s, fails %s", "Сохранено строк: %s, файл %s",
+    "Saved %s lines to %s"};
+inline constexpr PerLanguage<Text> MqttRunStoppedText = {
+    "Uzraudzība apturēta", "Наблюдение остановлено", "Monitoring stopped"};
+inline constexpr PerLanguage<Text> MqttBadCountFormat = {
+    "MQTT iestatījums %s nav vesels skaitlis no 1 līdz 100000: \"%s\".",
+    "Параметр MQTT %s не является целым числом от 1 до 100000: \"%s\".",
+    "The MQTT setting %s is not a whole number from 1 to 100000: \"%s\".",
+};
 inline constexpr PerLanguage<Text> MqttEmptyHostText = {
     "MQTT iestatījumā host nav norādīts brokera dators.",
     "В параметре MQTT host не указан компьютер брокера.",

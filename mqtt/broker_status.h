@@ -20,10 +20,11 @@ struct BrokerStatus {
     kRefused,  // the settings cannot be used; nothing is tried
   };
   State state = kOff;
-  QString broker;            // host:port
-  std::string reason;        // kAway, kRefused: why, UTF-8
-  std::int64_t queued = 0;   // events waiting for the broker
-  std::int64_t leftOut = 0;  // events that did not fit, this time away
+  QString broker;               // host:port
+  std::string reason;           // kAway, kRefused: why, UTF-8
+  std::int64_t queued = 0;      // events waiting for the broker
+  std::int64_t leftOut = 0;     // events that did not fit, this time away
+  std::int64_t badReplays = 0;  // replay requests that could not be read
   // Values of its own retained topics found different and published
   // again, since the start (told at most once a minute).
   std::int64_t corrected = 0;

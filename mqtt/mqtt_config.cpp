@@ -55,6 +55,18 @@ class Reader {
     }
     value = port;
   }
+  void Count(const char* name, int& value) {
+    const QVariant v = lookup_(QLatin1String(name));
+    if (!v.isValid()) return;
+    const QString text = v.toString().trimmed();
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (!ok || n < 1 || n > 100'000) {
+      problems_.push_back({Problem::kBadCount, QLatin1String(name), text});
+      return;
+    }
+    value = n;
+  }
 
  private:
   const KeyLookup& lookup_;
@@ -119,6 +131,8 @@ std::string ProblemText(i18n::Language l, const Problem& p) {
       return FormatText(i18n::MqttTlsFileFormat[l], {key, value});
     case Problem::kTlsNotBuilt:
       return FormatText(i18n::MqttTlsNotBuiltFormat[l], {key});
+    case Problem::kBadCount:
+      return FormatText(i18n::MqttBadCountFormat[l], {key, value});
   }
   return {};
 }
@@ -139,6 +153,8 @@ LoadedConfig ReadConfig(const KeyLookup& lookup, const QString& hostName) {
   read.Text(key::kUser, c.user);
   read.Text(key::kPasswordFile, c.passwordFile);
   read.Flag(key::kHomeAssistant, c.homeAssistant);
+  read.Count(key::kKeepDays, c.keepDays);
+  read.Count(key::kOutboxMegabytes, c.outboxMegabytes);
   c.host = c.host.trimmed();
   return loaded;
 }

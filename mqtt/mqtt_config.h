@@ -37,6 +37,10 @@ struct Config {
   QString user;
   QString passwordFile;
   bool homeAssistant = false;
+  // How long the outbox keeps acknowledged events for a replay, and what
+  // it may take on disk.
+  int keepDays = 7;
+  int outboxMegabytes = 64;
 
   bool tls() const { return !caFile.isEmpty(); }
   int effectivePort() const {
@@ -62,6 +66,7 @@ struct Problem {
     kPasswordFileExposed,  // others can read it
     kTlsFileUnreadable,
     kTlsNotBuilt,  // a TLS setting in a build without TLS
+    kBadCount,     // keepDays, outboxMegabytes: not a whole number >= 1
   };
   Kind kind;
   QString key;
@@ -87,6 +92,8 @@ inline constexpr char kKeyFile[] = "keyFile";
 inline constexpr char kUser[] = "user";
 inline constexpr char kPasswordFile[] = "passwordFile";
 inline constexpr char kHomeAssistant[] = "homeAssistant";
+inline constexpr char kKeepDays[] = "keepDays";
+inline constexpr char kOutboxMegabytes[] = "outboxMegabytes";
 }  // namespace key
 
 struct LoadedConfig {

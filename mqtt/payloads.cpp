@@ -135,6 +135,9 @@ QByteArray EventPayload(const LogEvent& e, const QString& run,
       o[u"reason"] = Utf8(e.detail);
       break;
     case EventKind::kSave:
+      o[u"file"] = Utf8(e.detail);
+      o[u"lines"] = static_cast<qint64>(e.count);
+      break;
     case EventKind::kRecovery:
       o[u"file"] = Utf8(e.detail);
       break;

@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QRandomGenerator>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -34,6 +37,34 @@ void InitLibrary() {
   std::call_once(once, [] { mosquitto_lib_init(); });
 }
 
+// A replay request, {"run":"...","from":n,"to":n}, each field optional;
+// nullopt when it is not one.
+std::optional<OutboxRange> ReadReplay(const QByteArray& payload) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject())
+    return std::nullopt;
+  const QJsonObject o = doc.object();
+  OutboxRange range;
+  if (const QJsonValue run = o.value(u"run"); !run.isUndefined()) {
+    if (!run.isString() || run.toString().isEmpty()) return std::nullopt;
+    range.run = run.toString();
+  }
+  const auto seq = [&](const char* name, std::optional<std::int64_t>& out) {
+    const QJsonValue v = o.value(QLatin1String(name));
+    if (v.isUndefined()) return true;
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    // Whole numbers only, within what a double holds exactly.
+    if (d < 0 || d > 9.0e15 || d != double(std::int64_t(d))) return false;
+    out = std::int64_t(d);
+    return true;
+  };
+  if (!seq("from", range.from) || !seq("to", range.to)) return std::nullopt;
+  if (range.from && range.to && *range.from > *range.to) return std::nullopt;
+  return range;
+}
+
 QString NewRun() {
   const quint64 n = QRandomGenerator::system()->generate64();
   return QString::number(n, 16).rightJustified(16, u'0');
@@ -49,12 +80,24 @@ class PublisherWorker : public QObject {
         config_(owner.config_),
         options_(owner.options_),
         topics_(config_.prefix, config_.station),
+        eventTopic_(topics_.event().toUtf8()),
+        replayTopic_(topics_.replay().toUtf8()),
+        outbox_(options_.outboxFile, topics_.event(), options_.outbox),
         retryDelay_(options_.firstRetry) {}
 
   ~PublisherWorker() override { DropClient(); }
 
   void Begin() {
     InitLibrary();
+    // What an earlier process left unacknowledged goes out first, as it was.
+    if (!outbox_.Open() && !outbox_.Problem().empty())
+      qWarning("%s", outbox_.Problem().c_str());
+    for (OutboxEvent& e : outbox_.Unacknowledged())
+      pending_.push_back(std::move(e));
+    {
+      std::lock_guard lock(owner_.mutex_);
+      owner_.held_ += std::int64_t(pending_.size());
+    }
     tick_ = new QTimer(this);
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this,
@@ -77,6 +120,7 @@ class PublisherWorker : public QObject {
   void Shutdown() {
     stopping_ = true;
     retry_->stop();
+    Store();
     if (connected_) {
       const QByteArray status = topics_.status().toUtf8();
       int mid = 0;
@@ -100,7 +144,10 @@ class PublisherWorker : public QObject {
             break;
       }
     }
+    RequeueInflight();
     DropClient();
+    Store();
+    FlushAcks();
     delete tick_;
     delete retry_;
     tick_ = retry_ = nullptr;
@@ -215,6 +262,7 @@ class PublisherWorker : public QObject {
         break;
     }
     const int error = errno;
+    FlushAcks();
     if (mosq_ == nullptr) return;
     if (rc != MOSQ_ERR_SUCCESS) return Ended(Reason(rc, error));
     if (!connected_ && connectDeadline_.isValid() &&
@@ -251,6 +299,7 @@ class PublisherWorker : public QObject {
     if (stopping_) return;
     SetStatus(BrokerStatus::kAway, reason);
     ScheduleRetry();
+    Pump();  // new events still go to the outbox while the broker is away
   }
 
   void ScheduleRetry() {
@@ -274,18 +323,46 @@ class PublisherWorker : public QObject {
     connectDeadline_.invalidate();
   }
 
+  // The events in flight go back to the front, in the outbox's order (the
+  // map's is by mid, which wraps); replay answers in flight are dropped
+  // with their requests.
   void RequeueInflight() {
+    replays_.clear();
     if (inflight_.empty()) return;
-    std::lock_guard lock(owner_.mutex_);
-    // The map is ordered by mid, which wraps: order by seq instead.
-    std::vector<Publisher::Pending> back;
-    for (auto& [mid, pending] : inflight_) back.push_back(std::move(pending));
+    std::vector<OutboxEvent> back;
+    for (auto& [mid, flight] : inflight_)
+      if (!flight.replay) back.push_back(std::move(flight.event));
     std::sort(back.begin(), back.end(),
-              [](const auto& a, const auto& b) { return a.seq < b.seq; });
-    owner_.queue_.insert(owner_.queue_.begin(),
-                         std::make_move_iterator(back.begin()),
-                         std::make_move_iterator(back.end()));
+              [](const auto& a, const auto& b) { return a.id < b.id; });
+    pending_.insert(pending_.begin(), std::make_move_iterator(back.begin()),
+                    std::make_move_iterator(back.end()));
     inflight_.clear();
+  }
+
+  // The events the station published since the last look, into the outbox
+  // in one transaction, then to the end of what waits to be sent.
+  void Store() {
+    {
+      std::lock_guard lock(owner_.mutex_);
+      if (owner_.incoming_.empty()) return;
+      taken_.swap(owner_.incoming_);
+    }
+    batch_.clear();
+    batch_.reserve(taken_.size());
+    for (Publisher::Pending& p : taken_)
+      batch_.push_back(
+          {0, owner_.run_, p.seq, EventPayload(p.event, owner_.run_, p.seq)});
+    taken_.clear();
+    outbox_.Append(batch_);
+    for (OutboxEvent& e : batch_) pending_.push_back(std::move(e));
+    batch_.clear();
+    if (++appends_ % 4096 == 0) outbox_.Prune();
+  }
+
+  void FlushAcks() {
+    if (acked_.empty()) return;
+    outbox_.Acknowledge(acked_);
+    acked_.clear();
   }
 
   // --- Connected ----------------------------------------------------------
@@ -300,6 +377,7 @@ class PublisherWorker : public QObject {
     }
     connected_ = true;
     retryDelay_ = options_.firstRetry;
+    mosquitto_subscribe(mosq_, nullptr, replayTopic_.constData(), kQos);
     own_.Connected(OwnRetained::Clock::now());
     {
       std::lock_guard lock(owner_.mutex_);
@@ -327,6 +405,7 @@ class PublisherWorker : public QObject {
   void Received(const mosquitto_message& m) {
     if (m.topic == nullptr || stopping_) return;
     const QByteArrayView topic(m.topic);
+    if (topic == replayTopic_) return ReplayAsked(m);
     if (!own_.Owns(topic)) return;
     const QByteArray payload(static_cast<const char*>(m.payload), m.payloadlen);
     const std::optional<QByteArray> ours = OursOn(topic);
@@ -385,11 +464,30 @@ class PublisherWorker : public QObject {
   }
   void Acknowledged(int mid) {
     if (mid == offlineMid_) offlineAcked_ = true;
-    if (inflight_.erase(mid) > 0) {
+    if (const auto f = inflight_.find(mid); f != inflight_.end()) {
+      if (!f->second.replay) {
+        acked_.push_back(f->second.event.id);
+        std::lock_guard lock(owner_.mutex_);
+        --owner_.held_;
+      }
+      inflight_.erase(f);
       Pump();
       return;
     }
     if (drained_ != nullptr && Drained()) drained_->quit();
+  }
+
+  // A recorder asks for events again.
+  void ReplayAsked(const mosquitto_message& m) {
+    const std::optional<OutboxRange> range = ReadReplay(
+        QByteArray(static_cast<const char*>(m.payload), m.payloadlen));
+    if (!range) {
+      std::lock_guard lock(owner_.mutex_);
+      ++owner_.status_.badReplays;
+      return;
+    }
+    replays_.push_back({*range, 0});
+    Pump();
   }
 
   static void OnLog(mosquitto*, void* self, int level, const char* text) {
@@ -398,8 +496,10 @@ class PublisherWorker : public QObject {
   }
 
   bool Drained() {
+    for (const auto& [mid, flight] : inflight_)
+      if (!flight.replay) return false;
     std::lock_guard lock(owner_.mutex_);
-    return owner_.queue_.empty() && inflight_.empty() &&
+    return owner_.incoming_.empty() && pending_.empty() &&
            (offlineMid_ < 0 || offlineAcked_);
   }
 
@@ -410,18 +510,19 @@ class PublisherWorker : public QObject {
       own_.Sent(t, payload);
   }
 
-  // Everything recorded that the broker has not had yet, while connected:
-  // the states that changed, then events up to the window.
+  // Everything recorded that the broker has not had yet: new events into
+  // the outbox at once, and while connected the states that changed, then
+  // events up to the window, then replay answers.
   void Pump() {
+    Store();
     if (!connected_ || mosq_ == nullptr) {
       std::lock_guard lock(owner_.mutex_);
-      owner_.workerLooks_ = true;  // at the next connection
+      owner_.workerLooks_ = false;  // each new event wakes the worker
       return;
     }
     std::optional<LineStatus> line;
     std::vector<InputStatus> inputs;
     std::optional<Dump> dump;
-    std::vector<Publisher::Pending> events;
     std::int64_t leftOut = 0;
     {
       std::lock_guard lock(owner_.mutex_);
@@ -434,17 +535,6 @@ class PublisherWorker : public QObject {
         }
       if (owner_.dumpPending_) dump = owner_.dump_;
       owner_.dumpPending_ = false;
-      while (inflight_.size() + events.size() < options_.inflightWindow &&
-             !owner_.queue_.empty()) {
-        events.push_back(std::move(owner_.queue_.front()));
-        owner_.queue_.pop_front();
-      }
-      // Events still waiting go out as acknowledgements free the window.
-      owner_.workerLooks_ = !owner_.queue_.empty();
-      if (owner_.queue_.empty() && owner_.toAnnounce_ > 0) {
-        leftOut = owner_.toAnnounce_;
-        owner_.toAnnounce_ = 0;
-      }
     }
     if (line) SendRetained(topics_.line(), LinePayload(*line));
     for (const InputStatus& input : inputs) {
@@ -464,26 +554,52 @@ class PublisherWorker : public QObject {
       discoverySent_ = true;
     }
     if (dump) SendRetained(topics_.dump(), DumpPayload(*dump));
-    const QByteArray eventTopic = topics_.event().toUtf8();
-    for (Publisher::Pending& e : events) {
-      if (e.payload.isEmpty())
-        e.payload = EventPayload(e.event, owner_.run_, e.seq);
-      int mid = 0;
-      const int rc = mosquitto_publish(mosq_, &mid, eventTopic.constData(),
-                                       int(e.payload.size()),
-                                       e.payload.constData(), kQos, false);
-      if (rc != MOSQ_ERR_SUCCESS) {
-        // Back where it was; the loop notices the broken connection.
-        std::lock_guard lock(owner_.mutex_);
-        owner_.queue_.push_front(std::move(e));
+    while (inflight_.size() < options_.inflightWindow && !pending_.empty() &&
+           mosq_ != nullptr) {
+      if (!Send(pending_.front(), false)) break;
+      pending_.pop_front();
+    }
+    while (inflight_.size() < options_.inflightWindow && !replays_.empty() &&
+           mosq_ != nullptr) {
+      Replay& r = replays_.front();
+      std::vector<OutboxEvent> rows = outbox_.Range(
+          r.range, r.after, options_.inflightWindow - inflight_.size());
+      if (rows.empty()) {
+        replays_.pop_front();
         continue;
       }
-      inflight_.emplace(mid, std::move(e));
+      r.after = rows.back().id;
+      for (OutboxEvent& e : rows)
+        if (!Send(e, true)) break;
+    }
+    {
+      std::lock_guard lock(owner_.mutex_);
+      // With the window full the next acknowledgement looks anyway.
+      owner_.workerLooks_ = inflight_.size() >= options_.inflightWindow;
+      if (pending_.empty() && owner_.incoming_.empty() &&
+          owner_.toAnnounce_ > 0) {
+        leftOut = owner_.toAnnounce_;
+        owner_.toAnnounce_ = 0;
+      }
     }
     UpdateQueued();
     if (leftOut > 0) emit owner_.eventsLeftOut(leftOut);
     if (mosq_ != nullptr) Watch();
     if (drained_ != nullptr && Drained()) drained_->quit();
+  }
+
+  // One event to the library; false when it took none (the loop notices
+  // the broken connection).
+  bool Send(OutboxEvent& e, bool replay) {
+    int mid = 0;
+    const int rc = mosquitto_publish(mosq_, &mid, eventTopic_.constData(),
+                                     int(e.payload.size()),
+                                     e.payload.constData(), kQos, false);
+    if (rc != MOSQ_ERR_SUCCESS) return false;
+    inflight_.emplace(
+        mid, Flight{replay ? OutboxEvent{e.id, {}, e.seq, {}} : std::move(e),
+                    replay});
+    return true;
   }
 
   void SendDiscovery(int n, const std::string& name) {
@@ -499,8 +615,7 @@ class PublisherWorker : public QObject {
       std::lock_guard lock(owner_.mutex_);
       owner_.status_.state = state;
       owner_.status_.reason = reason;
-      owner_.status_.queued =
-          std::int64_t(owner_.queue_.size() + inflight_.size());
+      owner_.status_.queued = owner_.held_;
       s = owner_.status_;
     }
     if (s != shown_) {
@@ -510,8 +625,7 @@ class PublisherWorker : public QObject {
   }
   void UpdateQueued() {
     std::lock_guard lock(owner_.mutex_);
-    owner_.status_.queued =
-        std::int64_t(owner_.queue_.size() + inflight_.size());
+    owner_.status_.queued = owner_.held_;
   }
 
  private:
@@ -519,6 +633,23 @@ class PublisherWorker : public QObject {
   const Config config_;
   const PublisherOptions options_;
   const Topics topics_;
+  const QByteArray eventTopic_;
+  const QByteArray replayTopic_;
+  Outbox outbox_;
+  std::vector<Publisher::Pending> taken_;  // kept for their capacity
+  std::vector<OutboxEvent> batch_;
+  std::deque<OutboxEvent> pending_;  // in the outbox, not sent yet
+  std::vector<std::int64_t> acked_;  // to be marked in the outbox
+  std::uint64_t appends_ = 0;
+  struct Flight {
+    OutboxEvent event;  // a replay's without its payload
+    bool replay;
+  };
+  struct Replay {
+    OutboxRange range;
+    std::int64_t after;  // the outbox id last sent
+  };
+  std::deque<Replay> replays_;
   mosquitto* mosq_ = nullptr;
   QSocketNotifier* read_ = nullptr;
   QSocketNotifier* write_ = nullptr;
@@ -531,7 +662,7 @@ class PublisherWorker : public QObject {
   bool discoverySent_ = false;
   std::string refusal_;
   std::string lastError_;
-  std::map<int, Publisher::Pending> inflight_;
+  std::map<int, Flight> inflight_;
   int offlineMid_ = -1;
   bool offlineAcked_ = false;
   QEventLoop* drained_ = nullptr;
@@ -625,7 +756,7 @@ void Publisher::Publish(const LogEvent& event) { Publish(LogEvent(event)); }
 
 void Publisher::Publish(LogEvent&& event) {
   std::lock_guard lock(mutex_);
-  if (queue_.size() >= options_.queueCapacity) {
+  if (std::size_t(held_) >= options_.queueCapacity) {
     // Its number stays unused, so the gap shows in the sequence too.
     ++nextSeq_;
     ++leftOut_;
@@ -639,20 +770,21 @@ void Publisher::Publish(LogEvent&& event) {
     gap.at = event.at;
     gap.language = event.language;
     gap.count = leftOut_;
-    queue_.push_back({nextSeq_++, std::move(gap), {}});
+    incoming_.push_back({nextSeq_++, std::move(gap)});
+    ++held_;
     toAnnounce_ += leftOut_;
     leftOut_ = 0;
     status_.leftOut = 0;
   }
-  queue_.push_back({nextSeq_++, std::move(event), {}});
+  incoming_.push_back({nextSeq_++, std::move(event)});
+  ++held_;
   WakeForEvent();
 }
 
 BrokerStatus Publisher::Status() const {
   std::lock_guard lock(mutex_);
   BrokerStatus s = status_;
-  if (s.queued < std::int64_t(queue_.size()))
-    s.queued = std::int64_t(queue_.size());
+  s.queued = held_;
   return s;
 }
 

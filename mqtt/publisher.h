@@ -8,9 +8,15 @@
 // clean stop), line, input/<n>, dump, and Home Assistant's discovery when
 // asked for; they are published when they change and again at every
 // connection; the station reads them back and publishes again at once what
-// differs there (own_retained.h). Events go out in order at QoS 1; while the
-// broker is away they wait in a bounded queue, and what does not fit is counted
-// and announced once, as an "overflow" event in its place.
+// differs there (own_retained.h). Events go out in order at QoS 1, each first
+// written to the station's outbox (outbox.h) and marked there when the broker
+// acknowledges it; the events an earlier process left unacknowledged go out
+// first, with their own ids. Past queueCapacity events waiting, what does not
+// fit is counted and announced once, as an "overflow" event in its place.
+//
+// A request on the station's replay topic, {"run":...,"from":seq,"to":seq}
+// (each field optional), is answered with the events the outbox holds in
+// that range, again on the event topic.
 #pragma once
 
 #include <QObject>
@@ -19,12 +25,14 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include "mqtt/broker_status.h"
 #include "mqtt/mqtt_config.h"
+#include "mqtt/outbox.h"
 #include "mqtt/own_retained.h"
 #include "mqtt/station_events.h"
 #include "mqtt/station_sink.h"
@@ -32,13 +40,17 @@
 namespace mqtt {
 
 struct PublisherOptions {
-  std::size_t queueCapacity = 10'000;  // events held while the broker is away
-  std::size_t inflightWindow = 64;     // events sent, not yet acknowledged
+  // Events waiting for the broker's acknowledgement, at most.
+  std::size_t queueCapacity = 1'000'000;
+  std::size_t inflightWindow = 64;  // events sent, not yet acknowledged
   std::chrono::milliseconds firstRetry{1000};  // doubles after each failure
   std::chrono::milliseconds lastRetry{30'000};
   std::chrono::milliseconds connectTimeout{10'000};  // TCP, TLS and CONNACK
   std::chrono::milliseconds stopTimeout{3000};       // for the last events
   int keepAliveSeconds = 30;
+  // The outbox's database; empty: one in memory, lost with the process.
+  std::filesystem::path outboxFile;
+  OutboxLimits outbox;
   // Its own retained topics read back and kept true (own_retained.h).
   OwnRetainedOptions ownRetained;
 };
@@ -91,10 +103,10 @@ class Publisher : public QObject, public StationSink {
   struct Pending {
     std::int64_t seq;
     LogEvent event;
-    QByteArray payload;  // built on the publisher's thread when first sent
   };
   mutable std::mutex mutex_;
-  std::deque<Pending> queue_;
+  std::vector<Pending> incoming_;  // not in the outbox yet
+  std::int64_t held_ = 0;  // events not acknowledged yet, incoming_'s too
   std::int64_t nextSeq_ = 1;
   std::int64_t leftOut_ = 0;     // in the current episode
   std::int64_t toAnnounce_ = 0;  // of episodes that ended, once sent
@@ -106,9 +118,9 @@ class Publisher : public QObject, public StationSink {
   bool haveDump_ = false;
   BrokerStatus status_;
   bool wakePosted_ = false;
-  // The worker looks at the queue by itself (at the next connection, at
-  // the next acknowledgement): a new event needs no wake-up of its own.
-  bool workerLooks_ = true;
+  // The worker looks at the new events by itself (at the next
+  // acknowledgement): a new event needs no wake-up of its own.
+  bool workerLooks_ = false;
 
   void Wake();          // with mutex_ held
   void WakeForEvent();  // the same, unless the worker looks anyway

@@ -62,7 +62,7 @@ struct LogEvent {
   bool hasStates = false;
   States states{};         // kControlStart, kControlStop: the listing
   std::string detail;      // kLineLost: the reason; kSave, kRecovery: the file
-  std::int64_t count = 0;  // kOverflow: how many were left out
+  std::int64_t count = 0;  // kOverflow: how many were left out; kSave: lines
 };
 
 // One cell of a memory dump, its bytes as received.

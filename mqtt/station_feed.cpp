@@ -1,5 +1,8 @@
 #include "mqtt/station_feed.h"
 
+#include "i18n/format.h"
+#include "i18n/mqtt_texts.h"
+
 namespace mqtt {
 namespace {
 
@@ -24,6 +27,14 @@ LogEvent StationFeed::Take(EventKind kind, i18n::Language language) {
   return e;
 }
 
+LogEvent StationFeed::TakeWith(EventKind kind, const std::string& own,
+                               i18n::Language language) {
+  LogEvent e = Take(kind, language);
+  if (!e.text.empty()) e.text += '\n';
+  e.text += own;
+  return e;
+}
+
 void StationFeed::RunStarted(i18n::Language language) {
   reported_ = {};  // Start COM resets what the change lines compare with
   sink_.Publish(Take(EventKind::kRunStart, language));
@@ -31,7 +42,10 @@ void StationFeed::RunStarted(i18n::Language language) {
 }
 
 void StationFeed::RunStopped(i18n::Language language) {
-  sink_.Publish(Take(EventKind::kRunStop, language));
+  // A stop writes no line of the log: the event says it in its own.
+  LogEvent e = Take(EventKind::kRunStop, language);
+  if (e.text.empty()) e.text = i18n::MqttRunStoppedText[language];
+  sink_.Publish(std::move(e));
   sink_.SetLine({LineState::kIdle, {}});
 }
 
@@ -133,14 +147,20 @@ void StationFeed::LineBack(i18n::Language language) {
   sink_.SetLine({LineState::kOk, {}});
 }
 
-void StationFeed::Saved(const std::string& file, i18n::Language language) {
-  LogEvent e = Take(EventKind::kSave, language);
+void StationFeed::Saved(const std::string& file, std::size_t lines,
+                        i18n::Language language) {
+  LogEvent e = TakeWith(EventKind::kSave,
+                        i18n::FormatText(i18n::MqttSavedEventFormat[language],
+                                         {std::to_string(lines), file}),
+                        language);
   e.detail = file;
+  e.count = std::int64_t(lines);
   sink_.Publish(std::move(e));
 }
 
-void StationFeed::Recovered(const std::string& file, i18n::Language language) {
-  LogEvent e = Take(EventKind::kRecovery, language);
+void StationFeed::Recovered(const std::string& file, const std::string& text,
+                            i18n::Language language) {
+  LogEvent e = TakeWith(EventKind::kRecovery, text, language);
   e.detail = file;
   sink_.Publish(std::move(e));
 }

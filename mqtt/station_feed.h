@@ -44,11 +44,19 @@ class StationFeed {
 
   void LineLost(const std::string& reason, i18n::Language language);
   void LineBack(i18n::Language language);
-  void Saved(const std::string& file, i18n::Language language);
-  void Recovered(const std::string& file, i18n::Language language);
+  // A save of `lines` lines to `file`; the lines of an earlier run written
+  // to `file` at start, told by `text`. Each event says so in its text,
+  // after the log's lines that came before it.
+  void Saved(const std::string& file, std::size_t lines,
+             i18n::Language language);
+  void Recovered(const std::string& file, const std::string& text,
+                 i18n::Language language);
 
  private:
   LogEvent Take(EventKind kind, i18n::Language language);
+  // Take, with `own` as the event's last line.
+  LogEvent TakeWith(EventKind kind, const std::string& own,
+                    i18n::Language language);
   void Inputs(const States& states, const Names& names, const QDateTime& at);
 
   StationSink& sink_;

@@ -5,6 +5,10 @@
 //   <prefix>/<station>/input/<1..16> the input's state (retained)
 //   <prefix>/<station>/event         one message per log event
 //   <prefix>/<station>/dump          the last memory dump's cells (retained)
+//   <prefix>/<station>/replay        a recorder asks for events again:
+//                                    {"run":"...","from":seq,"to":seq}, each
+//                                    field optional; the answer comes on
+//                                    event, with the events' own payloads
 //   <prefix>/<station>/alarm/<condition>  an operator's last decision on
 //                                    that alarm (retained, JSON; below)
 //   homeassistant/binary_sensor/<station>_<n>/config   discovery (optional)
@@ -27,6 +31,7 @@ inline constexpr char kInput[] = "input";
 inline constexpr char kEvent[] = "event";
 inline constexpr char kDump[] = "dump";
 inline constexpr char kAlarm[] = "alarm";
+inline constexpr char kReplay[] = "replay";  // written by a recorder only
 }  // namespace level
 
 class Topics {
@@ -41,6 +46,7 @@ class Topics {
   }
   QString event() const { return Under(level::kEvent); }
   QString dump() const { return Under(level::kDump); }
+  QString replay() const { return Under(level::kReplay); }
   // `condition`: one of the alarm condition words below.
   QString alarm(const QString& condition) const {
     return Under(level::kAlarm) + u'/' + condition;

@@ -1,5 +1,7 @@
 #include "publish/station_link.h"
 
+#include <QTimer>
+
 #include "station/station.h"
 
 namespace {
@@ -24,6 +26,8 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
   connect(&station_, &Station::viewsCleared, this, [this] { seen_ = 0; });
   connect(&station_, &Station::runStateChanged, this,
           [this](RunState from, RunState to) {
+            // A closing's saves come between closing and closed.
+            if (to != RunState::kClosing) ReleaseStop();
             TakeLines();
             const auto going = [](RunState s) {
               return s == RunState::kRunning || s == RunState::kWaiting;
@@ -33,14 +37,16 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
             else if (!going(from) && to == RunState::kWaiting)
               feed_.WaitingForLine({}, Language());
             else if (going(from) && !going(to))
-              feed_.RunStopped(Language());
+              HoldStop();
           });
   connect(&station_, &Station::statusReported, this,
           [this](std::uint8_t kind, const decoder::InputStates& states) {
+            ReleaseStop();
             TakeLines();
             feed_.StatusReport(kind, StatesOf(states), Names(), Language());
           });
   connect(&station_, &Station::dumpBegun, this, [this] {
+    ReleaseStop();
     TakeLines();
     feed_.DumpBegun();
   });
@@ -55,18 +61,45 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
     feed_.DumpComplete(Language());
   });
   connect(&station_, &Station::lineLost, this, [this](const QString& reason) {
+    ReleaseStop();
     TakeLines();
     feed_.LineLost(reason.toStdString(), Language());
   });
   connect(&station_, &Station::lineBack, this, [this] {
+    ReleaseStop();
     TakeLines();
     feed_.LineBack(Language());
   });
   connect(&station_, &Station::saved, this,
           [this](station::SaveReason, const QString& file) {
             TakeLines();
-            feed_.Saved(file.toStdString(), Language());
+            feed_.Saved(file.toStdString(), station_.LastSaveLines(),
+                        Language());
           });
+}
+
+StationLink::~StationLink() { ReleaseStop(); }
+
+void StationLink::HoldStop() {
+  if (stopHeld_) return;
+  stopHeld_ = true;
+  stopLanguage_ = Language();
+  // A stop whose save wrote nothing, or failed, ends here: once the
+  // station's handler has returned.
+  QTimer::singleShot(0, this, [this] { ReleaseStop(); });
+}
+
+void StationLink::ReleaseStop() {
+  if (!stopHeld_) return;
+  stopHeld_ = false;
+  TakeLines();
+  feed_.RunStopped(stopLanguage_);
+}
+
+void StationLink::Recovered(const std::string& file, const std::string& text) {
+  ReleaseStop();
+  TakeLines();
+  feed_.Recovered(file, text, Language());
 }
 
 i18n::Language StationLink::Language() const { return station_.Language(); }

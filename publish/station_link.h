@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 
 #include "mqtt/station_feed.h"
 #include "mqtt/station_sink.h"
@@ -19,8 +20,18 @@ class StationLink : public QObject {
  public:
   StationLink(station::Station& station, mqtt::StationSink& sink,
               QObject* parent = nullptr);
+  ~StationLink() override;
+
+  // Lines of an earlier run that a start wrote to `file`, told by `text`.
+  void Recovered(const std::string& file, const std::string& text);
+  // What is held back goes now: before the publisher stops.
+  void Flush() { ReleaseStop(); }
 
  private:
+  // The end of a run is told after its last save: held until the station
+  // has done what the stop does.
+  void HoldStop();
+  void ReleaseStop();
   // The lines the station appended since the last look.
   void TakeLines();
   i18n::Language Language() const;
@@ -31,4 +42,6 @@ class StationLink : public QObject {
   std::size_t seen_ = 0;  // lines of the log already given to the feed
   std::array<QString, i18n::kInputCount> namesOf_;
   mqtt::Names names_;
+  bool stopHeld_ = false;
+  i18n::Language stopLanguage_ = i18n::lgEnglish;
 };

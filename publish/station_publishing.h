@@ -27,7 +27,15 @@ class StationPublishing : public QObject {
   // Empty when publishing started; what is wrong otherwise.
   std::vector<mqtt::Problem> Start() { return publisher_.Start(); }
   // A clean stop: "offline", the queued events given their time.
-  void Stop() { publisher_.Stop(); }
+  void Stop() {
+    link_.Flush();
+    publisher_.Stop();
+  }
+  // Lines of an earlier run that the start wrote to `file`, told by `text`
+  // (in the station's language): a "recovery" event.
+  void Recovered(const std::string& file, const std::string& text) {
+    link_.Recovered(file, text);
+  }
   mqtt::BrokerStatus Status() const { return publisher_.Status(); }
   mqtt::Publisher& publisher() { return publisher_; }
 

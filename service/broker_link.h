@@ -24,6 +24,8 @@ class BrokerLink {
   virtual ~BrokerLink() = default;
   // A clean stop: the retained state goes "offline".
   virtual void Stop() = 0;
+  // Lines of an earlier run that the start wrote to `file`, told by `text`.
+  virtual void Recovered(const std::string& file, const std::string& text) = 0;
 };
 
 // Starts publishing `station` as `config` says; null with `problem` set when

@@ -23,6 +23,9 @@ class Publishing : public BrokerLink {
   }
   std::vector<mqtt::Problem> Start() { return publishing_.Start(); }
   void Stop() override { publishing_.Stop(); }
+  void Recovered(const std::string& file, const std::string& text) override {
+    publishing_.Recovered(file, text);
+  }
 
  private:
   station::Station& station_;

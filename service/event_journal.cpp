@@ -50,13 +50,15 @@ EventJournal::EventJournal(station::Station& station, std::string stationName,
   flushSoon_.setSingleShot(true);
   flushSoon_.setInterval(0);
   connect(&flushSoon_, &QTimer::timeout, this, &EventJournal::Flush);
-  using S = station::Station;
-  connect(&station_, &S::linesAppended, this, &EventJournal::LinesAppended);
-  connect(&station_, &S::statusReported, this, &EventJournal::StatusReported);
-  connect(&station_, &S::runStateChanged, this, &EventJournal::RunStateChanged);
-  connect(&station_, &S::dumpBegun, this,
+  connect(&station_, &station::Station::linesAppended, this,
+          &EventJournal::LinesAppended);
+  connect(&station_, &station::Station::statusReported, this,
+          &EventJournal::StatusReported);
+  connect(&station_, &station::Station::runStateChanged, this,
+          &EventJournal::RunStateChanged);
+  connect(&station_, &station::Station::dumpBegun, this,
           [this] { dumpFrom_ = station_.Log().Count(); });
-  connect(&station_, &S::dumpComplete, this, [this] {
+  connect(&station_, &station::Station::dumpComplete, this, [this] {
     if (!dumpFrom_) return;
     for (std::size_t i = *dumpFrom_; i < station_.Log().Count(); ++i) {
       Mark dump;
@@ -65,11 +67,11 @@ EventJournal::EventJournal(station::Station& station, std::string stationName,
     }
     dumpFrom_.reset();
   });
-  connect(&station_, &S::lineLost, this,
+  connect(&station_, &station::Station::lineLost, this,
           [this] { MarkLast(EventKind::kLineLost, Priority::kWarning); });
-  connect(&station_, &S::lineBack, this,
+  connect(&station_, &station::Station::lineBack, this,
           [this] { MarkLast(EventKind::kLineBack, Priority::kNotice); });
-  connect(&station_, &S::saved, this,
+  connect(&station_, &station::Station::saved, this,
           [this](station::SaveReason, const QString& file) {
             Flush();
             sinceSave_ = 0;
@@ -79,12 +81,12 @@ EventJournal::EventJournal(station::Station& station, std::string stationName,
                       i18n::ServiceSavedFormat[station_.Language()], {name}),
                   name);
           });
-  connect(&station_, &S::failed, this,
+  connect(&station_, &station::Station::failed, this,
           [this](station::FailureKind, const QString& message) {
             Write(EventKind::kFailure, Priority::kError,
                   WithFullStop(message.toStdString()));
           });
-  connect(&station_, &S::viewsCleared, this, [this] {
+  connect(&station_, &station::Station::viewsCleared, this, [this] {
     Flush();
     filed_ = 0;
     marks_.clear();

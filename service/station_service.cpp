@@ -106,6 +106,12 @@ void StationService::Start() {
     if (!broker_) return Fail(problem, kConfigExitStatus);
   }
 
+  // The broker hears of the recovery before the new run.
+  if (broker_) {
+    for (const station::RecoveredFile& r : earlier.recovered)
+      broker_->Recovered(Utf8(r.file), r.text);
+  }
+
   try {
     station_->StartComAtLaunch();
   } catch (const std::exception& e) {

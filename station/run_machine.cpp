@@ -4,36 +4,34 @@ namespace station {
 
 namespace {
 
-using A = Action;
-using E = RunEvent;
-using S = RunState;
-
 Step StepOf(Action action) { return Step{action}; }
-Step SaveFor(SaveReason reason) { return Step{A::kSave, reason}; }
+Step SaveFor(SaveReason reason) { return Step{Action::kSave, reason}; }
 
-bool Going(S s) { return s == S::kRunning || s == S::kWaiting; }
+bool Going(RunState s) {
+  return s == RunState::kRunning || s == RunState::kWaiting;
+}
 
 // The save the operator asked (the Save button, the timer), then the views
 // are emptied when the box says so; a failed save empties nothing.
 std::vector<Step> SaveAndClear(SaveReason reason, const Facts& f) {
   std::vector<Step> steps{SaveFor(reason)};
-  if (f.clearAfterSave) steps.push_back(StepOf(A::kClearViews));
+  if (f.clearAfterSave) steps.push_back(StepOf(Action::kClearViews));
   return steps;
 }
 
 // Closing from a state that is not closing yet: what the reader queued and
 // the unsaved lines, with the run going; then the run's end and only what
 // came after (the chunk the reader was gathering). Each line is saved once.
-Transition Closing(S from, const Facts& f) {
-  Transition t{S::kClosing, {StepOf(A::kEnterState)}};
-  if (Going(from)) t.steps.push_back(StepOf(A::kDeliverQueue));
+Transition Closing(RunState from, const Facts& f) {
+  Transition t{RunState::kClosing, {StepOf(Action::kEnterState)}};
+  if (Going(from)) t.steps.push_back(StepOf(Action::kDeliverQueue));
   if (f.unsaved || Going(from)) {
     t.steps.push_back(SaveFor(SaveReason::kClosing));
   }
   if (Going(from)) {
-    t.steps.push_back(StepOf(A::kStopTimers));
-    t.steps.push_back(StepOf(A::kClosePort));
-    t.steps.push_back(StepOf(A::kDeliverQueue));
+    t.steps.push_back(StepOf(Action::kStopTimers));
+    t.steps.push_back(StepOf(Action::kClosePort));
+    t.steps.push_back(StepOf(Action::kDeliverQueue));
     t.steps.push_back(SaveFor(SaveReason::kClosingRest));
   }
   return t;
@@ -42,25 +40,26 @@ Transition Closing(S from, const Facts& f) {
 }  // namespace
 
 Transition RunMachine::Next(RunEvent event, const Facts& f) const {
-  const S s = state_;
+  const RunState s = state_;
   const Transition stay{s, {}};
-  if (s == S::kClosed) return stay;
-  if (s == S::kClosing) {
+  if (s == RunState::kClosed) return stay;
+  if (s == RunState::kClosing) {
     switch (event) {
-      case E::kClosingSaved:
-        return {S::kClosed, {StepOf(A::kStopTimers), StepOf(A::kEnterState)}};
-      case E::kSaveFailed:
-        return {S::kClosing, {StepOf(A::kAskOperator)}};
-      case E::kStay:
-        return {f.runGoing ? beforeClosing_ : S::kIdle,
-                {StepOf(A::kEnterState)}};
-      case E::kCloseUnsaved: {
-        Transition t{S::kClosed, {StepOf(A::kStopTimers)}};
+      case RunEvent::kClosingSaved:
+        return {RunState::kClosed,
+                {StepOf(Action::kStopTimers), StepOf(Action::kEnterState)}};
+      case RunEvent::kSaveFailed:
+        return {RunState::kClosing, {StepOf(Action::kAskOperator)}};
+      case RunEvent::kStay:
+        return {f.runGoing ? beforeClosing_ : RunState::kIdle,
+                {StepOf(Action::kEnterState)}};
+      case RunEvent::kCloseUnsaved: {
+        Transition t{RunState::kClosed, {StepOf(Action::kStopTimers)}};
         if (f.runGoing) {
-          t.steps.push_back(StepOf(A::kClosePort));
-          t.steps.push_back(StepOf(A::kDeliverQueue));
+          t.steps.push_back(StepOf(Action::kClosePort));
+          t.steps.push_back(StepOf(Action::kDeliverQueue));
         }
-        t.steps.push_back(StepOf(A::kEnterState));
+        t.steps.push_back(StepOf(Action::kEnterState));
         return t;
       }
       default:
@@ -68,58 +67,61 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
     }
   }
   switch (event) {
-    case E::kStartCom:
-      if (s != S::kIdle) return stay;
-      return {S::kRunning,
-              {StepOf(A::kArmAutoSave), StepOf(A::kAppendStartLine),
-               StepOf(A::kEnterState)}};
-    case E::kStartComWaiting: {
-      if (s != S::kIdle) return stay;
-      Transition t{S::kWaiting,
-                   {StepOf(A::kArmAutoSave), StepOf(A::kAppendStartLine),
-                    StepOf(A::kEnterState), StepOf(A::kAppendLostLine),
-                    StepOf(A::kStartRetry)}};
+    case RunEvent::kStartCom:
+      if (s != RunState::kIdle) return stay;
+      return {RunState::kRunning,
+              {StepOf(Action::kArmAutoSave), StepOf(Action::kAppendStartLine),
+               StepOf(Action::kEnterState)}};
+    case RunEvent::kStartComWaiting: {
+      if (s != RunState::kIdle) return stay;
+      Transition t{
+          RunState::kWaiting,
+          {StepOf(Action::kArmAutoSave), StepOf(Action::kAppendStartLine),
+           StepOf(Action::kEnterState), StepOf(Action::kAppendLostLine),
+           StepOf(Action::kStartRetry)}};
       // The start line is new: a loss saves it unless the journal keeps it.
       if (f.lossSaveDue) t.steps.push_back(SaveFor(SaveReason::kLineLost));
       return t;
     }
-    case E::kStopCom:
+    case RunEvent::kStopCom:
       if (!Going(s)) return stay;
-      return {S::kIdle,
-              {StepOf(A::kStopTimers), StepOf(A::kClosePort),
-               StepOf(A::kEnterState), SaveFor(SaveReason::kStopCom)}};
-    case E::kSave:
+      return {RunState::kIdle,
+              {StepOf(Action::kStopTimers), StepOf(Action::kClosePort),
+               StepOf(Action::kEnterState), SaveFor(SaveReason::kStopCom)}};
+    case RunEvent::kSave:
       return {s, SaveAndClear(SaveReason::kSaveButton, f)};
-    case E::kAutoSaveTick:  // armed only in a run; a tick saves as it comes
+    case RunEvent::kAutoSaveTick:  // armed only in a run; a tick saves as it
+                                   // comes
       return {s, SaveAndClear(SaveReason::kAutoSave, f)};
-    case E::kReadFailed: {
-      if (s != S::kRunning) return stay;  // a failure of a closed port
+    case RunEvent::kReadFailed: {
+      if (s != RunState::kRunning) return stay;  // a failure of a closed port
       if (!f.reconnect) {
         // The run ends and its lines are on disk before anyone is told:
         // nobody may be there to press OK for hours.
-        return {S::kIdle,
-                {StepOf(A::kStopTimers), StepOf(A::kClosePort),
-                 StepOf(A::kEnterState), StepOf(A::kDeliverQueue),
+        return {RunState::kIdle,
+                {StepOf(Action::kStopTimers), StepOf(Action::kClosePort),
+                 StepOf(Action::kEnterState), StepOf(Action::kDeliverQueue),
                  SaveFor(SaveReason::kReadFailed)}};
       }
-      Transition t{S::kWaiting,
-                   {StepOf(A::kClosePort), StepOf(A::kDeliverQueue),
-                    StepOf(A::kEnterState), StepOf(A::kAppendLostLine),
-                    StepOf(A::kStartRetry)}};
+      Transition t{
+          RunState::kWaiting,
+          {StepOf(Action::kClosePort), StepOf(Action::kDeliverQueue),
+           StepOf(Action::kEnterState), StepOf(Action::kAppendLostLine),
+           StepOf(Action::kStartRetry)}};
       // Last, so that a save that fails leaves the run waiting.
       if (f.lossSaveDue) t.steps.push_back(SaveFor(SaveReason::kLineLost));
       return t;
     }
-    case E::kRetryOpened:
-      if (s != S::kWaiting) return {s, {StepOf(A::kStopRetry)}};
-      return {S::kRunning,
-              {StepOf(A::kStopRetry), StepOf(A::kAppendBackLine),
-               StepOf(A::kEnterState)}};
-    case E::kRetryFailed:
-      if (s != S::kWaiting) return {s, {StepOf(A::kStopRetry)}};
+    case RunEvent::kRetryOpened:
+      if (s != RunState::kWaiting) return {s, {StepOf(Action::kStopRetry)}};
+      return {RunState::kRunning,
+              {StepOf(Action::kStopRetry), StepOf(Action::kAppendBackLine),
+               StepOf(Action::kEnterState)}};
+    case RunEvent::kRetryFailed:
+      if (s != RunState::kWaiting) return {s, {StepOf(Action::kStopRetry)}};
       return stay;  // the next tick tries again
-    case E::kCloseAsked:
-    case E::kClosingSignal:
+    case RunEvent::kCloseAsked:
+    case RunEvent::kClosingSignal:
       return Closing(s, f);
     default:
       return stay;
@@ -128,22 +130,23 @@ Transition RunMachine::Next(RunEvent event, const Facts& f) const {
 
 Transition RunMachine::Advance(RunEvent event, const Facts& facts) {
   Transition t = Next(event, facts);
-  if (t.to == S::kClosing && state_ != S::kClosing) beforeClosing_ = state_;
+  if (t.to == RunState::kClosing && state_ != RunState::kClosing)
+    beforeClosing_ = state_;
   state_ = t.to;
   return t;
 }
 
 std::string ToString(RunState state) {
   switch (state) {
-    case S::kIdle:
+    case RunState::kIdle:
       return "idle";
-    case S::kRunning:
+    case RunState::kRunning:
       return "running";
-    case S::kWaiting:
+    case RunState::kWaiting:
       return "waiting";
-    case S::kClosing:
+    case RunState::kClosing:
       return "closing";
-    case S::kClosed:
+    case RunState::kClosed:
       return "closed";
   }
   return "?";
@@ -169,7 +172,7 @@ std::string ToString(const Step& step) {
   static const char* const reasons[] = {
       "stop", "button", "timer", "lost", "failed", "closing", "closing rest"};
   std::string text = actions[static_cast<int>(step.action)];
-  if (step.action == A::kSave) {
+  if (step.action == Action::kSave) {
     text += std::string("(") + reasons[static_cast<int>(step.reason)] + ")";
   }
   return text;

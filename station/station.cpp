@@ -385,6 +385,7 @@ std::filesystem::path Station::SaveLog(SaveReason reason) {
   }
   if (journal_) journal_->Saved();
   unsaved_ = false;
+  lastSaveLines_ = lines->Count();
   savedUpTo_ = log_.Count();
   if (reason == SaveReason::kClosing) closingSavedUpTo_ = log_.Count();
   emit saved(reason, QString::fromStdString(file.string()));

@@ -122,6 +122,12 @@ class Station : public QObject, public decoder::DecoderHost {
   const std::filesystem::path& LogDirectory() const {
     return options_.logDirectory;
   }
+  // Where the journal lives (empty: none): the station's state folder.
+  const std::filesystem::path& JournalFolder() const {
+    return options_.journalFolder;
+  }
+  // The lines the last save wrote to its file.
+  std::size_t LastSaveLines() const { return lastSaveLines_; }
   i18n::Language Language() const { return settings_.language; }
   // The note the close question ends with: the journal keeps the lines.
   std::string JournalCloseNote() const;
@@ -201,6 +207,7 @@ class Station : public QObject, public decoder::DecoderHost {
   bool traceOn_ = false;
   bool unsaved_ = false;
   std::size_t savedUpTo_ = 0;  // Log()'s lines before it are in a file
+  std::size_t lastSaveLines_ = 0;
   std::uint64_t memoryCap_ = 0;
   std::uint64_t capRetryAbove_ = 0;  // after a save at the cap failed
   bool traceAppended_ = false;

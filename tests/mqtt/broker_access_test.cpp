@@ -1,7 +1,7 @@
 // The access-control file we ship for Mosquitto, in a real broker: each
 // station's account writes only its own topics and its discovery messages,
-// the readers' accounts read and write nothing, and a client without an
-// account cannot connect.
+// the readers' accounts write nothing but the recorder's replay requests,
+// and a client without an account cannot connect.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -120,6 +120,26 @@ TEST_F(BrokerAccessTest, TheReadersWriteNothing) {
   ASSERT_TRUE(recorder.WaitForCount("relay-monitor/line-7/line", 1));
   ASSERT_EQ(recorder.messages().size(), 1u);
   EXPECT_EQ(recorder.messages()[0].payload, "ok");
+}
+
+// Only the recorder asks a station to send its events again; the station
+// hears the request on its own topic.
+TEST_F(BrokerAccessTest, OnlyTheRecorderWritesAReplayRequest) {
+  MosquittoSub station(broker_.port(),
+                       As("line-7", "relay-monitor/line-7/replay"));
+  ASSERT_TRUE(station.subscribed());
+  for (const char* other : {"plant-view", "line-7", "line-8"}) {
+    MosquittoFlood client(broker_.port(), other, kPassword);
+    ASSERT_TRUE(client.connected()) << other;
+    ASSERT_TRUE(client.Publish(
+        {{"relay-monitor/line-7/replay", R"({"from":1,"to":2})"}}));
+  }
+  MosquittoFlood recorder(broker_.port(), "recorder", kPassword);
+  ASSERT_TRUE(recorder.Publish(
+      {{"relay-monitor/line-7/replay", R"({"from":3,"to":4})"}}));
+  ASSERT_TRUE(station.WaitForCount("relay-monitor/line-7/replay", 1));
+  ASSERT_EQ(station.messages().size(), 1u);
+  EXPECT_EQ(station.messages()[0].payload, R"({"from":3,"to":4})");
 }
 
 TEST_F(BrokerAccessTest, AClientWithoutAnAccountCannotConnect) {

@@ -45,6 +45,8 @@ TEST(MqttConfigTest, MissingKeysGiveTheDefaults) {
   EXPECT_EQ(c.station, u"host-a");
   EXPECT_FALSE(c.tls());
   EXPECT_FALSE(c.homeAssistant);
+  EXPECT_EQ(c.keepDays, 7);
+  EXPECT_EQ(c.outboxMegabytes, 64);
   EXPECT_TRUE(mqtt::Validate(c).empty());
 }
 
@@ -69,6 +71,9 @@ TEST(MqttConfigTest, ValuesOfTheWrongKindAreProblemsAndKeepTheDefault) {
       {"port", "0", Problem::kBadPort},
       {"port", "65536", Problem::kBadPort},
       {"port", "18x3", Problem::kBadPort},
+      {"keepDays", "0", Problem::kBadCount},
+      {"keepDays", "a week", Problem::kBadCount},
+      {"outboxMegabytes", "-5", Problem::kBadCount},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);

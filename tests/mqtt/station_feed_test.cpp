@@ -109,25 +109,28 @@ TEST(StationFeedTest, ListingsAndOtherEventsCarryAllTheirLines) {
     EventKind kind;
     std::string detail;
     mqtt::LineState line;
+    std::string own;  // the event's own line, after the log's
   };
   const Case cases[] = {
       {"lost", [&] { feed.LineLost("No such device", kEn); },
-       EventKind::kLineLost, "No such device", mqtt::LineState::kLost},
+       EventKind::kLineLost, "No such device", mqtt::LineState::kLost, ""},
       {"back", [&] { feed.LineBack(kEn); }, EventKind::kLineBack, "",
-       mqtt::LineState::kOk},
-      {"saved", [&] { feed.Saved("/logs/a.txt", kEn); }, EventKind::kSave,
-       "/logs/a.txt", mqtt::LineState::kOk},
-      {"recovered", [&] { feed.Recovered("/logs/b.txt", kEn); },
-       EventKind::kRecovery, "/logs/b.txt", mqtt::LineState::kOk},
+       mqtt::LineState::kOk, ""},
+      {"saved", [&] { feed.Saved("/logs/a.txt", 12, kEn); }, EventKind::kSave,
+       "/logs/a.txt", mqtt::LineState::kOk, "\nSaved 12 lines to /logs/a.txt"},
+      {"recovered",
+       [&] { feed.Recovered("/logs/b.txt", "7 lines to /logs/b.txt", kEn); },
+       EventKind::kRecovery, "/logs/b.txt", mqtt::LineState::kOk,
+       "\n7 lines to /logs/b.txt"},
       {"stopped", [&] { feed.RunStopped(kEn); }, EventKind::kRunStop, "",
-       mqtt::LineState::kIdle},
+       mqtt::LineState::kIdle, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     feed.Line(std::string("line of ") + c.what);
     c.call();
     EXPECT_EQ(r.events.back().kind, c.kind);
-    EXPECT_EQ(r.events.back().text, std::string("line of ") + c.what);
+    EXPECT_EQ(r.events.back().text, std::string("line of ") + c.what + c.own);
     EXPECT_EQ(r.events.back().detail, c.detail);
     EXPECT_EQ(r.lines.back().state, c.line);
   }
@@ -154,3 +157,28 @@ TEST(StationFeedTest, ADumpIsPublishedOnceComplete) {
 }
 
 }  // namespace
+
+TEST(StationFeedTest, AStopAndASaveWithoutLinesOfTheirOwnSayWhatHappened) {
+  struct Case {
+    i18n::Language language;
+    std::string save, stop;
+  };
+  const Case cases[] = {
+      {i18n::lgLatvian, "Saglabātas rindas: 3, fails /l/a.txt",
+       "Uzraudzība apturēta"},
+      {i18n::lgRussian, "Сохранено строк: 3, файл /l/a.txt",
+       "Наблюдение остановлено"},
+      {i18n::lgEnglish, "Saved 3 lines to /l/a.txt", "Monitoring stopped"},
+  };
+  for (const Case& c : cases) {
+    Recorded r;
+    mqtt::StationFeed feed(r);
+    feed.Saved("/l/a.txt", 3, c.language);
+    feed.RunStopped(c.language);
+    ASSERT_EQ(r.events.size(), 2u);
+    EXPECT_EQ(r.events[0].text, c.save);
+    EXPECT_EQ(r.events[0].count, 3);
+    EXPECT_EQ(r.events[0].language, c.language);
+    EXPECT_EQ(r.events[1].text, c.stop);
+  }
+}

@@ -75,20 +75,33 @@ TEST(StationLinkTest, WhatTheLogWritesReachesTheSubscriber) {
     events.push_back(Json(m.payload));
   std::vector<QString> kinds;
   for (const QJsonObject& e : events) kinds.push_back(e[u"kind"].toString());
-  ASSERT_GE(kinds.size(), 4u);
+  ASSERT_EQ(kinds.size(), 5u);
   EXPECT_EQ(kinds[0], u"runStart");
   EXPECT_EQ(kinds[1], u"controlStart");
   EXPECT_EQ(kinds[2], u"change");
-  EXPECT_EQ(kinds[3], u"runStop");
-  // Each event holds the log lines written for it, exactly.
+  // The run's lines are saved before the run's end is told.
+  EXPECT_EQ(kinds[3], u"save");
+  EXPECT_EQ(kinds[4], u"runStop");
+  // Each event holds the log lines written for it, exactly; the save and
+  // the stop, which write none, say what they did.
   std::string log;
   for (std::size_t i = 0; i < station.Log().Count(); ++i)
     log += std::string(station.Log().Line(i)) + "\n";
   std::string published;
-  for (const QJsonObject& e : events)
-    if (!e[u"text"].toString().isEmpty())
+  for (const QJsonObject& e : events) {
+    EXPECT_FALSE(e[u"text"].toString().isEmpty())
+        << e[u"kind"].toString().toStdString();
+    const QString kind = e[u"kind"].toString();
+    if (kind != u"save" && kind != u"runStop")
       published += e[u"text"].toString().toStdString() + "\n";
+  }
   EXPECT_EQ(published, log);
+  const std::string file = events[3][u"file"].toString().toStdString();
+  EXPECT_EQ(events[3][u"lines"].toInt(), int(station.Log().Count()));
+  EXPECT_EQ(
+      events[3][u"text"].toString().toStdString(),
+      "Saved " + std::to_string(station.Log().Count()) + " lines to " + file);
+  EXPECT_EQ(events[4][u"text"].toString(), u"Monitoring stopped");
   EXPECT_EQ(events[2][u"input"].toInt(), 3);
   EXPECT_EQ(events[2][u"state"].toInt(), 1);
   EXPECT_EQ(events[2][u"name"].toString(), u"quote \" back \\ tab \t");

@@ -7,24 +7,33 @@
 // the manager's signals, and every configuration it cannot use refused.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
+#include <random>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "decoder/report_decoder.h"
+#include "mqtt/outbox.h"
+#include "mqtt/payloads.h"
 #include "tests/support/child_environment.h"
 #include "tests/support/datagram_socket.h"
 #include "tests/support/fake_host.h"
@@ -738,6 +747,168 @@ TEST_F(DaemonRuns, PublishesToThePlantsBroker) {
     const auto status = plant.On("relay-monitor/pump/status");
     return !status.empty() && status.back().payload == "offline";
   })) << plant.log();
+}
+
+// The lines of every log file in `folder`, in no particular order.
+std::multiset<std::string> FileLines(const std::vector<fs::path>& files) {
+  std::multiset<std::string> lines;
+  for (const fs::path& f : files) {
+    const std::string bytes = ReadFile(f);
+    for (std::size_t at = 0, end;
+         (end = bytes.find("\r\n", at)) != std::string::npos; at = end + 2)
+      lines.insert(bytes.substr(at, end - at));
+  }
+  return lines;
+}
+
+// The broker away while the station logs, the station killed, then killed
+// again at random moments while it sends what its outbox kept: every line
+// of the log reaches the broker in an event, each event under one id only.
+TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
+  if (!NoJournalForChildren()) GTEST_SKIP() << "a system journal runs here";
+  fs::create_directories(Home() / "broker");
+  // The subscriber falls behind a replay at times: the broker keeps all
+  // it has for it.
+  MosquittoBroker::Options keepAll;
+  keepAll.extra = "max_queued_messages 0\n";
+  // Away at first: a port that refuses connections, bound so that no
+  // other test's broker takes it.
+  const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(
+      ::bind(refusing, reinterpret_cast<sockaddr*>(&address), sizeof address),
+      0);
+  ASSERT_EQ(
+      ::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const auto configFor = [&](int port) {
+    WriteConfig(
+        "[window]\nlanguage=en\n[mqtt]\nenabled=true\nhost=127.0.0.1\n"
+        "station=pump\nport=" +
+        std::to_string(port) + "\n");
+  };
+  configFor(ntohs(address.sin_port));
+  const QByteArray kEvents = "relay-monitor/pump/event";
+  const auto tally = [&] {
+    return mqtt::Outbox::Peek(Journals() / "outbox.sqlite",
+                              QString::fromUtf8(kEvents))
+        .value_or(mqtt::OutboxTally{});
+  };
+  const auto held = [&] { return tally().events; };
+
+  // 1 + 40 x 16 events: the start, then every input changing 40 times.
+  {
+    Child daemon;
+    Launch(daemon);
+    ASSERT_TRUE(Told("READY=1"));
+    // One report per chunk, as the device sends them.
+    std::string shown = JournalWith(1);
+    for (int i = -1; i < 40; ++i) {
+      const std::size_t before = CountCrLf(shown);
+      pty_.Write(i < 0 ? relaysim::StatusReport('0', 0xFFFF)
+                       : relaysim::StatusReport('1', i % 2 ? 0xFFFF : 0x0000));
+      shown = JournalWith(before + 16);
+    }
+    ASSERT_TRUE(WaitFor([&] { return held() >= 642; })) << held();
+    EXPECT_EQ(daemon.EndWith(SIGKILL), -1);
+  }
+  EXPECT_GE(CountCrLf(ReadFile(JournalFiles().at(0))), 600u);
+
+  // An earlier run's events that never reached the broker, many of them,
+  // so that the replay lasts long enough to be killed in.
+  const QString earlier = QStringLiteral("00000000feedface");
+  {
+    mqtt::Outbox outbox(Journals() / "outbox.sqlite",
+                        QString::fromUtf8(kEvents));
+    ASSERT_TRUE(outbox.Open());
+    std::vector<mqtt::OutboxEvent> events;
+    mqtt::LogEvent e;
+    e.at = QDateTime::currentDateTime();
+    e.input = 1;
+    e.name = "NDP2";
+    for (int seq = 1; seq <= 10'000; ++seq) {
+      e.state = seq % 2;
+      e.text = "earlier " + std::to_string(seq);
+      events.push_back({0, earlier, seq, mqtt::EventPayload(e, earlier, seq)});
+    }
+    outbox.Append(events);
+  }
+  const std::int64_t kEarlier = 10'000;
+
+  ::close(refusing);
+  MosquittoBroker broker(Home() / "broker", keepAll);
+  ASSERT_TRUE(broker.running()) << broker.output();
+  configFor(broker.port());
+  MosquittoSub sub(broker.port(), kEvents);
+  ASSERT_TRUE(sub.WaitFor([&] { return sub.subscribed(); }));
+  std::mt19937 random(std::random_device{}());
+  for (int kill = 0; kill < 10; ++kill) {
+    const std::int64_t before = held();
+    Child daemon;
+    Launch(daemon);
+    ASSERT_TRUE(Told("READY=1"));
+    // The recovery of the killed run and the new run's start are in the
+    // outbox.
+    ASSERT_TRUE(WaitFor([&] { return held() >= before + 2; }));
+    // The kill comes at a random moment of the replay: once the daemon
+    // has marked a random part of what is left (up to a quarter), and a
+    // random fraction of a millisecond later.
+    const std::int64_t left = tally().unacknowledged;
+    const std::int64_t target = std::uniform_int_distribution<std::int64_t>(
+        left * 3 / 4, std::max<std::int64_t>(0, left - 1))(random);
+    EXPECT_TRUE(WaitFor([&] {
+      sub.Poll();
+      return tally().unacknowledged <= target;
+    }));
+    std::this_thread::sleep_for(std::chrono::microseconds(
+        std::uniform_int_distribution(0, 2000)(random)));
+    EXPECT_GT(tally().unacknowledged, 0) << "the replay was over";
+    EXPECT_EQ(daemon.EndWith(SIGKILL), -1);
+  }
+  {
+    Child daemon;
+    Launch(daemon);
+    ASSERT_TRUE(Told("READY=1"));
+    ASSERT_TRUE(WaitFor([&] {
+      sub.Poll();
+      const mqtt::OutboxTally t = tally();
+      return t.events > kEarlier + 642 && t.unacknowledged == 0;
+    }));
+    EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+  }
+  const std::int64_t stored = held();
+  ASSERT_TRUE(sub.WaitFor([&] {
+    std::set<QString> ids;
+    for (const auto& m : sub.On(kEvents))
+      ids.insert(QJsonDocument::fromJson(m.payload)["id"].toString());
+    return std::int64_t(ids.size()) >= stored;
+  })) << stored;
+
+  // Each id one payload; the log's lines, every run's, each in one event.
+  std::map<QString, QByteArray> byId;
+  std::multiset<std::string> published;
+  for (const auto& m : sub.On(kEvents)) {
+    const QJsonObject o = QJsonDocument::fromJson(m.payload).object();
+    const QString id = o["id"].toString();
+    const auto [it, first] = byId.emplace(id, m.payload);
+    if (!first) {
+      EXPECT_EQ(it->second, m.payload) << id.toStdString();
+      continue;
+    }
+    const QString kind = o["kind"].toString();
+    if (kind == u"save" || kind == u"runStop" || kind == u"recovery" ||
+        id.startsWith(earlier))
+      continue;
+    for (const QString& line : o["text"].toString().split(u'\n'))
+      published.insert(line.toStdString());
+  }
+  EXPECT_EQ(std::int64_t(byId.size()), stored);
+  const std::multiset<std::string> logged = FileLines(LogFiles());
+  EXPECT_GE(logged.size(), 600u + 11u);
+  EXPECT_TRUE(published == logged)
+      << published.size() << " lines published, " << logged.size() << " logged";
 }
 
 // What someone else publishes on the station's retained topics, a forged

@@ -76,6 +76,41 @@ recorder::Event MakeEvent(int station, std::int64_t seq, std::int64_t timeMs) {
   return e;
 }
 
+// A client whose QoS 1 messages are counted as the broker acknowledges
+// them, so that it leaves only once the broker has them all.
+class CountedClient {
+ public:
+  explicit CountedClient(int port) {
+    mosquitto_lib_init();
+    m_ = mosquitto_new(nullptr, true, &acked_);
+    mosquitto_publish_callback_set(m_, [](mosquitto*, void* count, int) {
+      ++*static_cast<std::atomic<int>*>(count);
+    });
+    mosquitto_max_inflight_messages_set(m_, 1000);
+    mosquitto_connect(m_, "127.0.0.1", port, 30);
+    mosquitto_loop_start(m_);
+  }
+  ~CountedClient() {
+    const auto until = Clock::now() + std::chrono::minutes(2);
+    while (acked_ < sent_ && Clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    mosquitto_disconnect(m_);
+    mosquitto_loop_stop(m_, false);
+    mosquitto_destroy(m_);
+  }
+  void Publish(const std::string& topic, const QByteArray& payload,
+               bool retain) {
+    ++sent_;
+    mosquitto_publish(m_, nullptr, topic.c_str(), int(payload.size()),
+                      payload.constData(), 1, retain);
+  }
+
+ private:
+  mosquitto* m_;
+  std::atomic<int> acked_{0};
+  int sent_ = 0;
+};
+
 // Publishers of `stations` stations' events at QoS 1, as fast as the broker
 // takes them, on threads of their own.
 class Flood {
@@ -83,8 +118,12 @@ class Flood {
   Flood(int port, int clients, int stationsPerClient, int eventsPerStation) {
     mosquitto_lib_init();
     for (int c = 0; c < clients; ++c) {
-      threads_.emplace_back([=, this] {
-        mosquitto* m = mosquitto_new(nullptr, true, nullptr);
+      threads_.emplace_back([=] {
+        std::atomic<int> acked{0};
+        mosquitto* m = mosquitto_new(nullptr, true, &acked);
+        mosquitto_publish_callback_set(m, [](mosquitto*, void* count, int) {
+          ++*static_cast<std::atomic<int>*>(count);
+        });
         mosquitto_max_inflight_messages_set(m, 1000);
         if (mosquitto_connect(m, "127.0.0.1", port, 30) != MOSQ_ERR_SUCCESS) {
           mosquitto_destroy(m);
@@ -105,6 +144,11 @@ class Flood {
             }
           }
         }
+        // Every event at the broker before the client goes.
+        const int sent = eventsPerStation * stationsPerClient;
+        const auto until = Clock::now() + std::chrono::minutes(5);
+        while (acked < sent && Clock::now() < until)
+          std::this_thread::sleep_for(std::chrono::milliseconds(2));
         mosquitto_disconnect(m);
         mosquitto_loop_stop(m, false);
         mosquitto_destroy(m);
@@ -184,6 +228,42 @@ double IngestThroughBroker(const std::string& database, int events,
     problem = std::to_string(rec.Stats().stored) + " of " +
               std::to_string(total) + " stored";
   return double(rec.Stats().stored) / seconds;
+}
+
+// The broker alone: a subscriber in a persistent session at QoS 1 that only
+// counts, under the same flood. What the recorder cannot be faster than.
+double BrokerAlone(int events) {
+  QTemporaryDir dir;
+  MosquittoBroker broker(dir.path().toStdString(),
+                         {"max_queued_messages 0\n", false});
+  if (!broker.running()) return 0;
+  std::atomic<std::uint64_t> got{0};
+  mosquitto* m = mosquitto_new("bench-counter", false, &got);
+  mosquitto_message_callback_set(
+      m, [](mosquitto*, void* count, const mosquitto_message*) {
+        ++*static_cast<std::atomic<std::uint64_t>*>(count);
+      });
+  mosquitto_connect(m, "127.0.0.1", broker.port(), 30);
+  mosquitto_subscribe(m, nullptr, "plant/+/event", 1);
+  mosquitto_loop_start(m);
+  QTest::qWait(300);  // the subscription in place
+  const int clients = 8, perClient = 2;
+  const int perStation = events / (clients * perClient);
+  const std::uint64_t total = std::uint64_t(perStation) * clients * perClient;
+  QElapsedTimer took;
+  took.start();
+  {
+    Flood flood(broker.port(), clients, perClient, perStation);
+    while (got < total && took.elapsed() < 120'000)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  while (got < total && took.elapsed() < 120'000)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const double rate = double(got) / (took.elapsed() / 1000.0);
+  mosquitto_disconnect(m);
+  mosquitto_loop_stop(m, false);
+  mosquitto_destroy(m);
+  return rate;
 }
 
 // A bare sqlite3 loop on the same schema and settings: one prepared insert,
@@ -307,26 +387,18 @@ void RunManyStations(const Options& options, Report& report) {
   const int stations = options.recorderStations;
   // Every station's retained states first: 17 each.
   {
-    mosquitto* m = mosquitto_new(nullptr, true, nullptr);
-    mosquitto_max_inflight_messages_set(m, 0);
-    mosquitto_connect(m, "127.0.0.1", broker.port(), 30);
-    mosquitto_loop_start(m);
+    CountedClient m(broker.port());
     for (int s = 0; s < stations; ++s) {
       const std::string base = "plant/" + StationName(s) + "/";
-      mosquitto_publish(m, nullptr, (base + "status").c_str(), 6, "online", 1,
-                        true);
+      m.Publish(base + "status", "online", true);
       for (int i = 1; i <= 16; ++i) {
-        const std::string p = "{\"state\":" + std::to_string(i % 2) +
-                              ",\"name\":\"in" + std::to_string(i) +
-                              "\",\"since\":\"2026-12-31T12:00:00+00:00\"}";
-        mosquitto_publish(m, nullptr,
-                          (base + "input/" + std::to_string(i)).c_str(),
-                          int(p.size()), p.c_str(), 1, true);
+        m.Publish(base + "input/" + std::to_string(i),
+                  "{\"state\":" + QByteArray::number(i % 2) + ",\"name\":\"in" +
+                      QByteArray::number(i) +
+                      "\",\"since\":\"2026-12-31T12:00:00+00:00\"}",
+                  true);
       }
     }
-    mosquitto_disconnect(m);
-    mosquitto_loop_stop(m, false);
-    mosquitto_destroy(m);
   }
   const std::string database = dir.path().toStdString() + "/plant.sqlite";
   const std::string config = dir.path().toStdString() + "/recorder.ini";
@@ -367,10 +439,7 @@ void RunManyStations(const Options& options, Report& report) {
   wall.start();
   std::atomic<bool> stop{false};
   std::thread publisher([&] {
-    mosquitto* m = mosquitto_new(nullptr, true, nullptr);
-    mosquitto_max_inflight_messages_set(m, 0);
-    mosquitto_connect(m, "127.0.0.1", broker.port(), 30);
-    mosquitto_loop_start(m);
+    CountedClient m(broker.port());
     const auto start = Clock::now();
     for (int second = 0; second < int(options.recorderSeconds) && !stop;
          ++second) {
@@ -379,16 +448,12 @@ void RunManyStations(const Options& options, Report& report) {
             start + std::chrono::microseconds((second * 1'000'000LL) +
                                               s * 1'000'000LL / stations);
         std::this_thread::sleep_until(due);
-        const std::string topic = "plant/" + StationName(s) + "/event";
-        const QByteArray payload = EventPayload("00000000000000ee", second + 1,
-                                                s % 16 + 1, second % 2);
-        mosquitto_publish(m, nullptr, topic.c_str(), int(payload.size()),
-                          payload.constData(), 1, false);
+        m.Publish("plant/" + StationName(s) + "/event",
+                  EventPayload("00000000000000ee", second + 1, s % 16 + 1,
+                               second % 2),
+                  false);
       }
     }
-    mosquitto_disconnect(m);
-    mosquitto_loop_stop(m, false);
-    mosquitto_destroy(m);
   });
   while (wall.elapsed() < qint64(options.recorderSeconds * 1000))
     QTest::qWait(100);
@@ -412,8 +477,9 @@ void RunTenMillion(const Options& options, Report& report) {
   const std::string file = dir.path().toStdString() + "/plant.sqlite";
   const int stations = 1000;
   const int perStation = events / stations;
-  // Ten days of every station's events, written as the recorder writes.
-  const std::int64_t spacing = 10 * kDayMs / std::max(1, perStation);
+  // 400 days (the days kept by default) of every station's events, written
+  // as the recorder writes them.
+  const std::int64_t spacing = 400 * kDayMs / std::max(1, perStation);
   QElapsedTimer took;
   took.start();
   {
@@ -461,7 +527,7 @@ void RunTenMillion(const Options& options, Report& report) {
     auto store = cold();
     recorder::HistoryQuery q;
     q.station = StationName(stations / 2);
-    q.fromMs = kT0 + 5 * kDayMs;
+    q.fromMs = kT0 + 200 * kDayMs;
     q.toMs = q.fromMs.value() + kDayMs;
     std::size_t n = 0;
     QElapsedTimer t;
@@ -475,7 +541,7 @@ void RunTenMillion(const Options& options, Report& report) {
     auto store = cold();
     recorder::HistoryQuery q;
     q.kind = "change";
-    q.fromMs = kT0 + 5 * kDayMs;
+    q.fromMs = kT0 + 200 * kDayMs;
     q.toMs = q.fromMs.value() + 3600 * 1000;
     std::size_t n = 0;
     QElapsedTimer t;
@@ -506,6 +572,8 @@ void RunRecorder(const Options& options, Report& report) {
     report.Row("relay-recorder through the broker", Num(through) + " events/s");
     report.Row("through the broker / bare loop", Num(through / bare, 2),
                ">= 0.5", through / bare >= 0.5);
+    report.Row("the broker alone: a subscriber that only counts",
+               Num(BrokerAlone(events)) + " events/s");
   }
 #ifdef RELAY_BENCH_POSTGRESQL
   report.Section("Recorder: ingest through a real broker, PostgreSQL");

@@ -58,7 +58,13 @@ class PostgresServer {
   bool started() const { return started_; }
   const std::string& output() const { return output_; }
   std::string connection() const {
-    return "host=" + socket_.string() + " user=recorder dbname=plant";
+    // Quoted: a temporary folder's name may hold a space.
+    std::string host;
+    for (const char c : socket_.string()) {
+      if (c == '\'' || c == '\\') host += '\\';
+      host += c;
+    }
+    return "host='" + host + "' user=recorder dbname=plant";
   }
 
  private:

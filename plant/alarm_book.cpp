@@ -288,6 +288,11 @@ std::vector<AlarmBook::Change> AlarmBook::Observe(const Station& s,
   return changes;
 }
 
+void AlarmBook::Heard(const QString& station, std::int64_t now) {
+  const auto it = stations_.find(station);
+  if (it != stations_.end()) it->heard = now;
+}
+
 bool AlarmBook::TakeDecision(const AlarmTopic& topic, const QByteArray& payload,
                              std::int64_t now, std::vector<Change>& changes) {
   if (payload.isEmpty()) {

@@ -115,6 +115,8 @@ class AlarmBook {
   // start: a condition found holding then has no known beginning).
   std::vector<Change> Observe(const Station& station, std::int64_t now,
                               bool retained);
+  // A message from the station that changed nothing: it is not silent.
+  void Heard(const QString& station, std::int64_t now);
   // A message on an alarm topic: a decision, or empty for none. False
   // (nothing changed) when the payload is not a decision.
   bool TakeDecision(const AlarmTopic& topic, const QByteArray& payload,

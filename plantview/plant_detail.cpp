@@ -5,10 +5,14 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <vector>
 
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
 #include "mqtt/broker_input.h"
+#include "plantview/alarm_desk.h"
+#include "plantview/alarm_list.h"
 #include "plantview/plant_table.h"
 #include "station/qt_text.h"
 
@@ -60,9 +64,17 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
     watch->addWidget(box, 1 + i / 8, i % 8);
   }
 
+  alarmHistoryLabel_ = new QLabel(this);
+  alarmHistory_ = new QPlainTextEdit(this);
+  alarmHistory_->setObjectName(QStringLiteral("PlantAlarmHistory"));
+  alarmHistory_->setReadOnly(true);
+  alarmHistory_->setLineWrapMode(QPlainTextEdit::NoWrap);
+
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(view_, 3);
   layout->addLayout(watch);
+  layout->addWidget(alarmHistoryLabel_);
+  layout->addWidget(alarmHistory_, 1);
   layout->addWidget(eventsLabel_);
   layout->addWidget(events_, 2);
   resize(900, 700);
@@ -78,6 +90,51 @@ void PlantDetail::SetLanguage(i18n::Language language) {
                        {mqtt::ShownText(ShownStation().id).toStdString()})));
   eventsLabel_->setText(FromUtf8(i18n::PlantEventsLabel[language]));
   watchLabel_->setText(FromUtf8(i18n::PlantWatchInputsLabel[language]));
+  alarmHistoryLabel_->setText(FromUtf8(i18n::PlantAlarmHistoryLabel[language]));
+  ShowAlarmHistory();
+}
+
+void PlantDetail::SetAlarms(const AlarmDesk* alarms) {
+  alarms_ = alarms;
+  ShowAlarmHistory();
+}
+
+void PlantDetail::ShowAlarmHistory() {
+  if (!alarms_) return;
+  struct Line {
+    std::int64_t at;
+    QString text;
+  };
+  std::vector<Line> lines;
+  const plant::AlarmBook& book = alarms_->Book();
+  for (const int i : alarms_->AlarmsOf(ShownStation().id)) {
+    plant::Alarm a = book.Alarms()[static_cast<std::size_t>(i)];
+    const QString condition = AlarmList::ConditionText(
+        a,
+        a.condition.kind == plant::ConditionKind::kInput
+            ? mqtt::ShownText(ShownStation().inputs[a.condition.input - 1].name)
+            : QString(),
+        language_);
+    for (const plant::AlarmHistoryEntry& e : a.history) {
+      a.status = e.status;
+      QString text = AlarmList::TimeText(e.at) + QStringLiteral("  ") +
+                     condition + QStringLiteral(": ") +
+                     AlarmList::StateText(a, language_);
+      if (!e.who.isEmpty()) {
+        text += QStringLiteral(" — ") + mqtt::ShownText(e.who);
+        if (!e.note.isEmpty()) {
+          text += QStringLiteral(": ") + mqtt::ShownText(e.note);
+        }
+      }
+      lines.push_back({e.at, text});
+    }
+  }
+  std::stable_sort(lines.begin(), lines.end(),
+                   [](const Line& l, const Line& r) { return l.at < r.at; });
+  QStringList texts;
+  for (const Line& l : lines) texts << l.text;
+  const QString all = texts.join(u'\n');
+  if (alarmHistory_->toPlainText() != all) alarmHistory_->setPlainText(all);
 }
 
 void PlantDetail::Update() {
@@ -114,4 +171,5 @@ void PlantDetail::Update() {
     watch_[i]->setText(name.isEmpty() ? QString::number(i + 1) : name);
   }
   view_->ModelChanged();
+  ShowAlarmHistory();
 }

@@ -1,7 +1,7 @@
 // A station's detail in the plant view: its inputs over time since the
 // plant view started (the timeline module's model, fed from the states the
 // station published) and its recent events as log lines; the inputs to
-// watch are ticked here.
+// watch are ticked here; its alarms' history since the view started.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +13,7 @@
 #include "timeline/run_timeline.h"
 #include "widgets/timeline_view.h"
 
+class AlarmDesk;
 class PlantTable;
 class QCheckBox;
 class QLabel;
@@ -35,6 +36,9 @@ class PlantDetail : public QWidget {
   TimelineView* View() const { return view_; }
   QPlainTextEdit* Events() const { return events_; }
   QCheckBox* WatchBox(int input) const { return watch_.at(input - 1); }
+  // The station's alarms since the view started, from `alarms`.
+  void SetAlarms(const AlarmDesk* alarms);
+  QPlainTextEdit* AlarmHistory() const { return alarmHistory_; }
 
  private:
   const plant::Station& ShownStation() const {
@@ -53,5 +57,9 @@ class PlantDetail : public QWidget {
   QLabel* eventsLabel_;
   QPlainTextEdit* events_;
   QLabel* watchLabel_;
+  QLabel* alarmHistoryLabel_;
+  QPlainTextEdit* alarmHistory_;
+  const AlarmDesk* alarms_ = nullptr;
+  void ShowAlarmHistory();
   std::array<QCheckBox*, i18n::kInputCount> watch_{};
 };

@@ -19,7 +19,6 @@
 
 namespace {
 
-const QColor kAlarmBackground{0xff, 0xd6, 0xd6};
 const QColor kNotLiveText{0x80, 0x80, 0x80};
 
 QString ChangeText(std::int64_t at) {
@@ -51,7 +50,7 @@ void PlantTable::Refresh(const std::vector<int>& changed) {
   if (total > shown_) {
     beginInsertRows({}, shown_, total - 1);
     shown_ = total;
-    alarmed_.resize(static_cast<std::size_t>(total), false);
+    alarmed_.resize(static_cast<std::size_t>(total));
     endInsertRows();
   }
   // Many rows at once (the start, a burst): one signal for their span, so
@@ -144,16 +143,24 @@ void PlantTable::SetWatchLists(QSet<QString> stations, QSet<QString> inputs) {
 
 bool PlantTable::Alarmed(int station) const {
   return station >= 0 && static_cast<std::size_t>(station) < alarmed_.size() &&
-         alarmed_[station];
+         alarmed_[station].unacknowledged;
 }
 
-void PlantTable::SetAlarm(int station, bool alarm) {
+AlarmLook PlantTable::LookOfRow(int station) const {
+  if (station < 0 || static_cast<std::size_t>(station) >= alarmed_.size()) {
+    return {};
+  }
+  return alarmed_[station].look;
+}
+
+void PlantTable::SetAlarm(int station, bool unacknowledged, AlarmLook look) {
   if (station < 0) return;
   if (static_cast<std::size_t>(station) >= alarmed_.size()) {
-    alarmed_.resize(static_cast<std::size_t>(station) + 1, false);
+    alarmed_.resize(static_cast<std::size_t>(station) + 1);
   }
-  if (alarmed_[station] == alarm) return;
-  alarmed_[station] = alarm;
+  RowAlarm& row = alarmed_[station];
+  if (row.unacknowledged == unacknowledged && row.look == look) return;
+  row = {unacknowledged, look};
   if (station < shown_) RowChanged(station);
 }
 
@@ -207,9 +214,24 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
       return s.Live();
     case kAlarmRole:
       return Alarmed(index.row());
-    case Qt::BackgroundRole:
-      if (Alarmed(index.row())) return kAlarmBackground;
+    case kAlarmLookRole:
+      return LookOfRow(index.row()).Code();
+    case Qt::BackgroundRole: {
+      // The alarm's strong colour, in the blinking's phase of the moment;
+      // the lamps keep their own ground (the delegate draws the colour at
+      // their edges), so a lamp reads the same in an alarm.
+      if (column >= kFirstLamp && column < kLastChange) return {};
+      const QColor fill =
+          alarm_look::Fill(LookOfRow(index.row()), lit_(), blinking_());
+      if (fill.isValid()) return fill;
       return {};
+    }
+    case kAlarmFillRole: {
+      const QColor fill =
+          alarm_look::Fill(LookOfRow(index.row()), lit_(), blinking_());
+      if (fill.isValid()) return fill;
+      return {};
+    }
     default:
       break;
   }
@@ -231,8 +253,16 @@ QVariant PlantTable::data(const QModelIndex& index, int role) const {
         return {};
     }
   }
-  if (role == Qt::ForegroundRole && !s.Live() && column != kWatch) {
-    return kNotLiveText;
+  if (role == Qt::ForegroundRole && column != kWatch &&
+      (column < kFirstLamp || column >= kLastChange)) {
+    const QColor over =
+        alarm_look::Text(LookOfRow(index.row()), lit_(), blinking_());
+    if (over.isValid() &&
+        alarm_look::Fill(LookOfRow(index.row()), lit_(), blinking_())
+            .isValid()) {
+      return over;
+    }
+    if (!s.Live()) return kNotLiveText;
   }
   if (column == kWatch) {
     if (role == Qt::CheckStateRole) {
@@ -279,8 +309,8 @@ QVariant PlantTable::headerData(int section, Qt::Orientation orientation,
                                 int role) const {
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
   if (section >= kFirstLamp && section < kLastChange) {
-    // The input's designation without its number in brackets: 1..9, A..G.
-    return FromUtf8(i18n::InputLabelDesignation[section - kFirstLamp]).left(1);
+    // Inputs are numbered 1 to 16 wherever they are read.
+    return QString::number(section - kFirstLamp + 1);
   }
   switch (section) {
     case kStation:
@@ -349,8 +379,21 @@ void PlantLampDelegate::paint(QPainter* painter,
   } else if (const QVariant bg = index.data(Qt::BackgroundRole); bg.isValid()) {
     painter->fillRect(r, bg.value<QColor>());
   }
+  // A returned alarm, or any alarm of a selected row: its colour at the
+  // row's edges.
   const bool lampColumn = index.column() >= PlantTable::kFirstLamp &&
                           index.column() < PlantTable::kLastChange;
+  const AlarmLook look =
+      AlarmLook::OfCode(index.data(PlantTable::kAlarmLookRole).toInt());
+  const QVariant alarmFill = index.data(PlantTable::kAlarmFillRole);
+  if (look.kind == AlarmLookKind::kOutlined ||
+      ((selected || lampColumn) && alarmFill.isValid())) {
+    const QColor edge = look.kind == AlarmLookKind::kOutlined
+                            ? alarm_look::PriorityColour(look.priority)
+                            : alarmFill.value<QColor>();
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 3), edge);
+    painter->fillRect(QRect(r.left(), r.bottom() - 2, r.width(), 3), edge);
+  }
   QRect textRect = r.adjusted(3, 0, -3, 0);
   if (lampColumn) {
     const int size = InputLamp::kSize;

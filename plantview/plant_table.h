@@ -10,10 +10,12 @@
 #include <QSortFilterProxyModel>
 #include <QStaticText>
 #include <QStyledItemDelegate>
+#include <functional>
 #include <vector>
 
 #include "i18n/texts.h"
 #include "plant/plant_model.h"
+#include "plantview/alarm_look.h"
 
 class PlantTable : public QAbstractTableModel {
   Q_OBJECT
@@ -34,6 +36,8 @@ class PlantTable : public QAbstractTableModel {
     kRankRole,                          // int: the lower, the more urgent
     kAlarmRole,                         // bool: an alarm not acknowledged
     kIdRole,                            // QString
+    kAlarmLookRole,                     // int: AlarmLook::Code()
+    kAlarmFillRole,  // QColor: the alarm's fill now, if it has one
   };
 
   explicit PlantTable(const plant::PlantModel& model,
@@ -56,8 +60,16 @@ class PlantTable : public QAbstractTableModel {
   // The station or one of its inputs is watched.
   bool WatchesAnything(int station) const;
 
+  // The station's alarms: the look of the most urgent, and whether any
+  // wants an answer.
   bool Alarmed(int station) const;
-  void SetAlarm(int station, bool alarm);
+  void SetAlarm(int station, bool unacknowledged, AlarmLook look = {});
+  AlarmLook LookOfRow(int station) const;
+  // Where the blinking's phase is read at each paint.
+  void SetBlink(std::function<bool()> lit, std::function<bool()> blinking) {
+    lit_ = std::move(lit);
+    blinking_ = std::move(blinking);
+  }
 
   int rowCount(const QModelIndex& parent = {}) const override;
   int columnCount(const QModelIndex& parent = {}) const override;
@@ -85,7 +97,13 @@ class PlantTable : public QAbstractTableModel {
   const plant::PlantModel& model_;
   i18n::Language language_ = i18n::lgLatvian;
   int shown_ = 0;  // rows the views know of
-  std::vector<bool> alarmed_;
+  struct RowAlarm {
+    bool unacknowledged = false;
+    AlarmLook look;
+  };
+  std::vector<RowAlarm> alarmed_;
+  std::function<bool()> lit_ = [] { return true; };
+  std::function<bool()> blinking_ = [] { return false; };
   QSet<QString> watched_;
   QSet<QString> watchedInputs_;
   QSet<QString> watchedInputStations_;  // ids with a watched input

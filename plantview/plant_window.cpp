@@ -1,9 +1,12 @@
 #include "plantview/plant_window.h"
 
+#include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,8 @@
 #include "i18n/plant_texts.h"
 #include "mqtt/broker_input.h"
 #include "mqtt/mqtt_config.h"
+#include "plant/alarm_book.h"
+#include "plantview/alarm_list.h"
 #include "plantview/plant_detail.h"
 #include "station/qt_text.h"
 #include "station/settings_schema.h"
@@ -39,6 +44,16 @@ QString OpenableSettingsFile(const QString& file) {
 
 using settings_schema::kWatchedInputsKey;
 using settings_schema::kWatchedStationsKey;
+using Kind = mqtt::AlarmDecision::Kind;
+
+// "<station>/<n>" or "*/<n>": a key of the alarm rules, or none.
+bool IsInputKey(const QString& key) {
+  const qsizetype slash = key.lastIndexOf(u'/');
+  if (slash <= 0) return false;
+  bool ok = false;
+  const int n = key.mid(slash + 1).toInt(&ok);
+  return ok && n >= 1 && n <= i18n::kInputCount;
+}
 
 std::int64_t CivilNow() {
   const QDateTime now = QDateTime::currentDateTime();
@@ -97,13 +112,28 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   setObjectName(QStringLiteral("PlantWindow"));
 
   // The prefix of the settings file decides which topics are ours.
+  prefix_ = QStringLiteral("relay-monitor");
   if (!OpenableSettingsFile(options_.settingsFile).isEmpty()) {
     QSettings settings(options_.settingsFile, QSettings::IniFormat);
     const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
+    prefix_ = loaded.config.prefix;
     model_ = plant::PlantModel(loaded.config.prefix, options_.limits);
   }
+  AlarmDesk::Context desk;
+  desk.prefix = prefix_;
+  desk.now = options_.now;
+  desk.publish = [this](const QString& topic, const QByteArray& payload) {
+    return subscriber_ && subscriber_->Publish(topic, payload, true);
+  };
+  desk.inputName = [this](const QString& station, int input) {
+    const std::optional<int> row = model_.Find(station);
+    return row ? model_.Stations()[*row].inputs[input - 1].name : QString();
+  };
+  alarms_ = new AlarmDesk(std::move(desk), *notifications_, this);
 
   table_ = new PlantTable(model_, this);
+  table_->SetBlink([this] { return alarms_->Lit(); },
+                   [this] { return alarms_->Blinking(); });
   order_ = new PlantOrder(this);
   order_->setSourceModel(table_);
   // The order and the filter follow the rows at most five times a second:
@@ -130,8 +160,77 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   acknowledge_->setObjectName(QStringLiteral("PlantAcknowledge"));
   connect(acknowledge_, &QPushButton::clicked, this,
           &PlantWindow::AcknowledgeSelected);
+  shelve_ = new QPushButton(this);
+  shelve_->setObjectName(QStringLiteral("PlantShelve"));
+  connect(shelve_, &QPushButton::clicked, this,
+          [this] { DecideSelected(Kind::kShelved); });
+  outOfService_ = new QPushButton(this);
+  outOfService_->setObjectName(QStringLiteral("PlantOutOfService"));
+  connect(outOfService_, &QPushButton::clicked, this,
+          [this] { DecideSelected(Kind::kOutOfService); });
+  restore_ = new QPushButton(this);
+  restore_->setObjectName(QStringLiteral("PlantRestore"));
+  connect(restore_, &QPushButton::clicked, this,
+          [this] { DecideSelected(Kind::kInService); });
   count_ = new QLabel(this);
   count_->setObjectName(QStringLiteral("PlantCount"));
+  languageLabel_ = new QLabel(this);
+  languageBox_ = new QComboBox(this);
+  languageBox_->setObjectName(QStringLiteral("PlantLanguage"));
+  // Each language's name in itself, so anyone finds their own.
+  languageBox_->addItems({QStringLiteral("Latviešu"), QStringLiteral("Русский"),
+                          QStringLiteral("English")});
+  languageLabel_->setBuddy(languageBox_);
+  connect(languageBox_, &QComboBox::activated, this, [this](int index) {
+    SetLanguage(static_cast<i18n::Language>(index));
+    StoreLanguage();
+  });
+  notSent_ = new QLabel(this);
+  notSent_->setObjectName(QStringLiteral("PlantNotSent"));
+  notSent_->hide();
+  noBroker_ = new QLabel(this);
+  noBroker_->setObjectName(QStringLiteral("PlantNoBroker"));
+  noBroker_->setWordWrap(true);
+  noBroker_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  noBroker_->hide();
+
+  alarmView_ = new QTableView(this);
+  alarmView_->setObjectName(QStringLiteral("PlantAlarms"));
+  alarmView_->setModel(alarms_->List());
+  alarmView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  alarmView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  alarmView_->setWordWrap(false);
+  alarmView_->verticalHeader()->hide();
+  alarmView_->setItemDelegate(
+      new AlarmDelegate([this] { return alarms_->Lit(); },
+                        [this] { return alarms_->Blinking(); }, alarmView_));
+  alarmView_->setColumnWidth(AlarmList::kPriority, 90);
+  alarmView_->setColumnWidth(AlarmList::kSince, 170);
+  alarmView_->setColumnWidth(AlarmList::kStation, 130);
+  alarmView_->setColumnWidth(AlarmList::kCondition, 260);
+  alarmView_->setColumnWidth(AlarmList::kState, 240);
+  alarmView_->horizontalHeader()->setStretchLastSection(true);
+  connect(alarms_, &AlarmDesk::stationsChanged, this,
+          &PlantWindow::AlarmsChanged);
+  connect(alarms_, &AlarmDesk::blinked, this, [this] {
+    alarmView_->viewport()->update();
+    view_->viewport()->update();
+  });
+  // A rebuild of the list keeps what the operator selected.
+  connect(alarms_, &AlarmDesk::listRebuilding, this,
+          [this] { keptSelection_ = SelectedAlarms(); });
+  connect(alarms_, &AlarmDesk::listRebuilt, this, [this] {
+    QItemSelectionModel* selection = alarmView_->selectionModel();
+    if (!selection) return;
+    for (const int alarm : keptSelection_) {
+      const int row = alarms_->List()->RowOf(alarm);
+      if (row >= 0) {
+        selection->select(
+            alarms_->List()->index(row, 0),
+            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+      }
+    }
+  });
 
   view_ = new QTableView(this);
   view_->setObjectName(QStringLiteral("PlantTable"));
@@ -158,17 +257,28 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   dropped_->setObjectName(QStringLiteral("PlantDropped"));
   dropped_->hide();
   // Texts from the broker are never taken for markup.
-  for (QLabel* label : {broker_, dropped_, count_}) {
+  for (QLabel* label : {broker_, dropped_, count_, notSent_, noBroker_}) {
     label->setTextFormat(Qt::PlainText);
   }
 
   auto* top = new QHBoxLayout;
-  top->addWidget(filter_, 1);
   top->addWidget(acknowledge_);
-  top->addWidget(count_);
+  top->addWidget(shelve_);
+  top->addWidget(outOfService_);
+  top->addWidget(restore_);
+  top->addStretch(1);
+  top->addWidget(languageLabel_);
+  top->addWidget(languageBox_);
+  auto* stations = new QHBoxLayout;
+  stations->addWidget(filter_, 1);
+  stations->addWidget(count_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
-  layout->addWidget(view_, 1);
+  layout->addWidget(notSent_);
+  layout->addWidget(alarmView_, 1);
+  layout->addLayout(stations);
+  layout->addWidget(view_, 3);
+  layout->addWidget(noBroker_, 1);
   layout->addWidget(dropped_);
   layout->addWidget(broker_);
 
@@ -182,19 +292,39 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   connect(view_, &QAbstractItemView::activated, this, choose);
   connect(view_, &QAbstractItemView::doubleClicked, this, choose);
   LoadWatchLists();
+  LoadAlarmSettings();
   SetLanguage(i18n::lgLatvian);
   language_ = i18n::lgLatvian;
-  resize(1600, 600);
+  resize(1600, 800);
 }
 
-PlantWindow::~PlantWindow() = default;
+PlantWindow::~PlantWindow() { alarms_->CloseNotifications(); }
+
+void PlantWindow::closeEvent(QCloseEvent* event) {
+  // The view's end: its alarms' notifications go with it.
+  alarms_->CloseNotifications();
+  QWidget::closeEvent(event);
+}
 
 void PlantWindow::SetLanguage(i18n::Language language) {
   language_ = language;
   table_->SetLanguage(language);
+  alarms_->SetLanguage(language);
   setWindowTitle(FromUtf8(i18n::PlantWindowTitle[language]));
   filter_->setPlaceholderText(FromUtf8(i18n::PlantFilterPlaceholder[language]));
   acknowledge_->setText(FromUtf8(i18n::PlantAcknowledge[language]));
+  shelve_->setText(FromUtf8(i18n::PlantShelve[language]));
+  outOfService_->setText(FromUtf8(i18n::PlantOutOfService[language]));
+  restore_->setText(FromUtf8(i18n::PlantRestore[language]));
+  languageLabel_->setText(FromUtf8(i18n::PlantLanguageLabel[language]));
+  languageBox_->setCurrentIndex(static_cast<int>(language));
+  if (notSent_->isVisible()) {
+    notSent_->setText(FromUtf8(i18n::PlantDecisionNotSent[language]));
+  }
+  if (!noBroker_->isHidden()) {
+    noBroker_->setText(
+        Fill(i18n::PlantNoBrokerFormat[language], {options_.settingsFile}));
+  }
   ShowCount();
   if (droppedShown_ > 0) {
     droppedShown_ = 0;
@@ -207,6 +337,17 @@ void PlantWindow::SetLanguage(i18n::Language language) {
 bool PlantWindow::Start() {
   QSettings settings(OpenableSettingsFile(options_.settingsFile),
                      QSettings::IniFormat);
+  // No broker set at all: say how to set one, rather than an empty table.
+  if (!settings.contains(QLatin1String(mqtt::key::kGroup) + u'/' +
+                         QLatin1String(mqtt::key::kHost))) {
+    alarmView_->hide();
+    view_->hide();
+    filter_->hide();
+    noBroker_->setText(
+        Fill(i18n::PlantNoBrokerFormat[language_], {options_.settingsFile}));
+    noBroker_->show();
+    return false;
+  }
   const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
   const mqtt::Config& c = loaded.config;
   brokerName_ = c.brokerName();
@@ -311,6 +452,16 @@ void PlantWindow::TakeSlice() {
     pendingBytes_ -= MessageBytes(m);
     if (m.tooLarge) {
       model_.CountDropped(plant::Fault::kTooLarge, m.topic);
+    } else if (plant::IsAlarmTopic(prefix_, m.topic)) {
+      // The operators' decisions are the alarms', never a station's row.
+      const std::optional<plant::AlarmTopic> topic =
+          plant::ParseAlarmTopic(prefix_, m.topic);
+      if (!topic) {
+        model_.CountDropped(plant::Fault::kTopic, m.topic);
+      } else if (!alarms_->TakeDecision(*topic, m.payload)) {
+        model_.CountDropped(plant::Fault::kPayload, m.topic);
+      }
+      m.payload = QByteArray();
     } else {
       const plant::PlantModel::Result r = model_.Take(m.topic, m.payload, now);
       // What was applied leaves at once: its bytes are not held till the
@@ -318,7 +469,7 @@ void PlantWindow::TakeSlice() {
       m.payload = QByteArray();
       if (r.replaced) {
         // Another station took the row: nothing of the one before stays.
-        table_->SetAlarm(r.station, false);
+        table_->SetAlarm(r.station, false, {});
         if (detail_ && detail_->Station() == r.station) {
           detail_->deleteLater();
           detail_ = nullptr;
@@ -326,9 +477,11 @@ void PlantWindow::TakeSlice() {
       }
       if (r.outcome == plant::PlantModel::Outcome::kChanged) {
         changed.push_back(r.station);
-        if (r.wentOffline || r.lostLine || r.inputsChanged) {
-          Alarm(r.station, r);
-        }
+        alarms_->Observe(model_.Stations()[r.station], m.retained);
+        if (r.inputsChanged) Alarm(r.station, r);
+      } else if (r.outcome == plant::PlantModel::Outcome::kUnchanged &&
+                 r.station >= 0) {
+        alarms_->Heard(model_.Stations()[r.station].id);
       }
     }
     if ((next_ & 63) == 0 && std::chrono::steady_clock::now() - start > kBudget)
@@ -371,6 +524,7 @@ void PlantWindow::OpenDetail(int station) {
   if (!detail_) {
     detail_ = new PlantDetail(model_, station, *table_, options_.now, language_,
                               this);
+    detail_->SetAlarms(alarms_);
   }
   detail_->show();
   detail_->raise();
@@ -411,25 +565,12 @@ void PlantWindow::ShowCount() {
 }
 
 void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
+  // Offline and a lost line are alarms of every station (the alarm desk's);
+  // a watched input's change is told as it happens.
   const plant::Station& s = model_.Stations()[station];
   const QString id = mqtt::ShownText(s.id);
   const bool stationWatched = table_->Watched(station);
-  const bool anything = table_->WatchesAnything(station);
   std::vector<DesktopNotification> raised;
-  if (r.wentOffline && anything) {
-    raised.push_back({Fill(i18n::PlantAlarmOfflineFormat[language_], {id}),
-                      {},
-                      NotificationUrgency::Critical,
-                      0,
-                      s.id + QStringLiteral("/status")});
-  }
-  if (r.lostLine && anything) {
-    raised.push_back({Fill(i18n::PlantAlarmLineLostFormat[language_], {id}),
-                      {},
-                      NotificationUrgency::Critical,
-                      0,
-                      s.id + QStringLiteral("/line")});
-  }
   for (int i = 0; i < i18n::kInputCount; ++i) {
     if (!(r.inputsChanged & (1u << i))) continue;
     if (!stationWatched && !table_->WatchedInput(station, i + 1)) continue;
@@ -445,7 +586,6 @@ void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
                       PlantTable::InputKey(s.id, i + 1)});
   }
   if (raised.empty()) return;
-  table_->SetAlarm(station, true);
   const QString when = table_->index(station, PlantTable::kLastChange)
                            .data(Qt::DisplayRole)
                            .toString();
@@ -459,13 +599,113 @@ void PlantWindow::Alarm(int station, const plant::PlantModel::Result& r) {
   }
 }
 
-void PlantWindow::AcknowledgeSelected() {
-  const QModelIndexList rows = view_->selectionModel()
-                                   ? view_->selectionModel()->selectedRows()
-                                   : QModelIndexList();
-  for (const QModelIndex& row : rows) {
-    table_->SetAlarm(order_->mapToSource(row).row(), false);
+std::vector<int> PlantWindow::SelectedAlarms() const {
+  std::vector<int> alarms;
+  if (QItemSelectionModel* selection = alarmView_->selectionModel()) {
+    for (const QModelIndex& row : selection->selectedRows()) {
+      alarms.push_back(row.data(AlarmList::kAlarmRole).toInt());
+    }
   }
+  return alarms;
+}
+
+void PlantWindow::AcknowledgeSelected() { DecideSelected(Kind::kAcknowledged); }
+
+bool PlantWindow::DecideSelected(Kind kind) {
+  // The alarms chosen in the list, or else every alarm of the stations
+  // chosen in the table.
+  std::vector<int> chosen = SelectedAlarms();
+  if (chosen.empty() && view_->selectionModel()) {
+    for (const QModelIndex& row : view_->selectionModel()->selectedRows()) {
+      const int station = order_->mapToSource(row).row();
+      if (station < 0) continue;
+      const std::vector<int> of =
+          alarms_->AlarmsOf(model_.Stations()[station].id);
+      chosen.insert(chosen.end(), of.begin(), of.end());
+    }
+  }
+  // Back in service also ends a shelving: one question for both.
+  std::vector<int> applicable = alarms_->Applicable(chosen, kind);
+  std::vector<int> unshelve;
+  if (kind == Kind::kInService) {
+    unshelve = alarms_->Applicable(chosen, Kind::kUnshelved);
+  }
+  if (applicable.empty() && unshelve.empty()) return false;
+  const auto ask = options_.askDecision
+                       ? options_.askDecision
+                       : [this](Kind k, const QString& who, i18n::Language l) {
+                           return AskDecision(this, k, who, l);
+                         };
+  const std::optional<DecisionAnswer> answer =
+      ask(kind, operatorName_, language_);
+  if (!answer || answer->who.trimmed().isEmpty()) return false;
+  operatorName_ = answer->who.trimmed();
+  if (!OpenableSettingsFile(options_.settingsFile).isEmpty()) {
+    QSettings settings(options_.settingsFile, QSettings::IniFormat);
+    settings.setValue(settings_schema::kPlantOperatorKey, operatorName_);
+  }
+  bool sent = alarms_->Decide(applicable, kind, operatorName_, answer->note,
+                              answer->minutes);
+  if (!unshelve.empty()) {
+    sent = alarms_->Decide(unshelve, Kind::kUnshelved, operatorName_,
+                           answer->note) &&
+           sent;
+  }
+  notSent_->setText(FromUtf8(i18n::PlantDecisionNotSent[language_]));
+  notSent_->setVisible(!sent);
+  return sent;
+}
+
+void PlantWindow::AlarmsChanged(const QStringList& stations) {
+  for (const QString& id : stations) {
+    const std::optional<int> row = model_.Find(id);
+    if (!row) continue;
+    table_->SetAlarm(*row, alarms_->StationUnacknowledged(id),
+                     alarms_->StationLook(id));
+  }
+  if (detail_) detail_->Update();
+}
+
+void PlantWindow::LoadAlarmSettings() {
+  if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
+  const QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  plant::AlarmRules rules;
+  rules.silentSeconds = std::max(
+      0, settings.value(settings_schema::kPlantSilentAfterKey, 0).toInt());
+  const auto keys = [&](const QString& key) {
+    QStringList out;
+    for (const QString& k : settings.value(key).toStringList()) {
+      if (IsInputKey(k.trimmed())) out << k.trimmed();
+    }
+    return out;
+  };
+  for (const QString& k : keys(settings_schema::kPlantAbnormalOnKey)) {
+    rules.abnormal.insert(k, 1);
+  }
+  for (const QString& k : keys(settings_schema::kPlantAbnormalOffKey)) {
+    rules.abnormal.insert(k, 0);
+  }
+  for (const QString& k : keys(settings_schema::kPlantHighInputsKey)) {
+    rules.inputPriority.insert(k, plant::AlarmPriority::kHigh);
+  }
+  for (const QString& k : keys(settings_schema::kPlantLowInputsKey)) {
+    rules.inputPriority.insert(k, plant::AlarmPriority::kLow);
+  }
+  alarms_->SetRules(std::move(rules));
+  alarms_->SetBlinking(
+      settings_schema::FlagOfText(
+          settings
+              .value(settings_schema::kPlantBlinkKey, QStringLiteral("true"))
+              .toString())
+          .value_or(true));
+  operatorName_ = settings.value(settings_schema::kPlantOperatorKey).toString();
+}
+
+void PlantWindow::StoreLanguage() {
+  if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
+  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  settings.setValue(settings_schema::kPlantLanguageKey,
+                    settings_schema::LanguageCode(language_));
 }
 
 void PlantWindow::LoadWatchLists() {

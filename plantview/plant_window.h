@@ -1,8 +1,9 @@
 // The plant view (relay-monitor --plant): every station that publishes to
 // the plant's broker, one row each, read from the broker of the [mqtt]
-// settings; it writes nothing there. A watched station or input raises a
-// desktop notification when it changes, loses its line or goes offline,
-// and its row stays marked until acknowledged.
+// settings, under the list of the plant's alarms. The only thing it writes
+// there is the operator's decisions on alarms (acknowledged, shelved, out
+// of service), by name. A watched station or input raises a desktop
+// notification when it changes.
 #pragma once
 
 #include <QString>
@@ -13,10 +14,13 @@
 
 #include "plant/plant_model.h"
 #include "plant/plant_subscriber.h"
+#include "plantview/alarm_desk.h"
+#include "plantview/decision_dialog.h"
 #include "plantview/plant_table.h"
 
 class DesktopNotifications;
 class PlantDetail;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -28,6 +32,12 @@ struct PlantOptions {
   // The plant view's clock: local civil seconds (timeline::Seconds).
   std::function<std::int64_t()> now;
   plant::Limits limits;
+  // Asks the operator's name and note before a decision; the dialog when
+  // not set (tests answer themselves).
+  std::function<std::optional<DecisionAnswer>(mqtt::AlarmDecision::Kind kind,
+                                              const QString& rememberedWho,
+                                              i18n::Language language)>
+      askDecision;
 };
 
 class PlantWindow : public QWidget {
@@ -59,13 +69,28 @@ class PlantWindow : public QWidget {
   // Opens the detail of a station (an index of Model().Stations()).
   void OpenDetail(int station);
   PlantDetail* Detail() const { return detail_; }
-  // Acknowledges the alarms of the rows selected.
+  // Acknowledges the alarms selected in the alarm list, or else those of
+  // the stations selected, after asking the operator's name.
   void AcknowledgeSelected();
+  // The same for a decision of any kind; false when none was made or the
+  // broker did not get it.
+  bool DecideSelected(mqtt::AlarmDecision::Kind kind);
+
+  AlarmDesk* Alarms() const { return alarms_; }
+  QTableView* AlarmView() const { return alarmView_; }
+  i18n::Language Language() const { return language_; }
 
  signals:
   void alarmRaised(const QString& summary);
 
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
  private:
+  std::vector<int> SelectedAlarms() const;
+  void AlarmsChanged(const QStringList& stations);
+  void LoadAlarmSettings();
+  void StoreLanguage();
   void TakeSlice();
   void BrokerStateChanged(plant::BrokerState state, const QString& detail);
   void ShowDropped();
@@ -85,6 +110,18 @@ class PlantWindow : public QWidget {
   QLabel* dropped_;
   QLabel* count_;
   QPushButton* acknowledge_;
+  QPushButton* shelve_;
+  QPushButton* outOfService_;
+  QPushButton* restore_;
+  QLabel* languageLabel_;
+  QComboBox* languageBox_;
+  QLabel* notSent_;
+  QLabel* noBroker_;
+  QTableView* alarmView_;
+  AlarmDesk* alarms_ = nullptr;
+  QString prefix_;
+  QString operatorName_;            // remembered from the last decision
+  std::vector<int> keptSelection_;  // alarms selected across a rebuild
   QString brokerName_;
   std::unique_ptr<plant::PlantSubscriber> subscriber_;
   DesktopNotifications* notifications_;

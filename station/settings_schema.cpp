@@ -64,6 +64,14 @@ std::vector<Key> MakeKeys() {
 
   keys.push_back(KeyOf(kWatchedStationsKey, Kind::kList, Owner::kPlant));
   keys.push_back(KeyOf(kWatchedInputsKey, Kind::kList, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantLanguageKey, Kind::kLanguage, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantOperatorKey, Kind::kText, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantBlinkKey, Kind::kFlag, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantSilentAfterKey, Kind::kNumber, Owner::kPlant));
+  for (const QString& list : {kPlantAbnormalOnKey, kPlantAbnormalOffKey,
+                              kPlantHighInputsKey, kPlantLowInputsKey}) {
+    keys.push_back(KeyOf(list, Kind::kList, Owner::kPlant));
+  }
   return keys;
 }
 

@@ -80,6 +80,22 @@ inline const QString kLogFolderKey = QStringLiteral("station/logFolder");
 inline const QString kWatchedStationsKey =
     QStringLiteral("plant/watchedStations");
 inline const QString kWatchedInputsKey = QStringLiteral("plant/watchedInputs");
+// The plant view's own: its language, the operator's name it remembers,
+// whether unacknowledged alarms blink, and what makes an alarm: seconds
+// without a report, the inputs abnormal when on or off ("<station>/<n>",
+// "*/<n>" for every station) and the inputs of high or low priority.
+inline const QString kPlantLanguageKey = QStringLiteral("plant/language");
+inline const QString kPlantOperatorKey = QStringLiteral("plant/operator");
+inline const QString kPlantBlinkKey = QStringLiteral("plant/blink");
+inline const QString kPlantSilentAfterKey = QStringLiteral("plant/silentAfter");
+inline const QString kPlantAbnormalOnKey =
+    QStringLiteral("plant/abnormalWhenOn");
+inline const QString kPlantAbnormalOffKey =
+    QStringLiteral("plant/abnormalWhenOff");
+inline const QString kPlantHighInputsKey =
+    QStringLiteral("plant/highPriorityInputs");
+inline const QString kPlantLowInputsKey =
+    QStringLiteral("plant/lowPriorityInputs");
 
 // The field of a station key of kind kText or kNumber, in `s`.
 template <typename Settings>

@@ -40,6 +40,17 @@ QByteArray Bytes(std::string_view s) {
   return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// Waits, without running the event loop, until `done` holds (10 s at most).
+bool WaitWithoutEvents(const std::function<bool()>& done) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 class Comm32Test : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -117,7 +128,9 @@ TEST_F(Comm32Test, TwoReportsWrittenTogetherAreOneChunk) {
 TEST_F(Comm32Test, APauseLongerThanTheReadIntervalSplitsAReport) {
   port_.OpenPort();
   pty_.Write(std::string_view("1\x05", 2));
-  // A pause well beyond the read interval, on the sending side.
+  // A pause well beyond the read interval, on the sending side, from when
+  // the reader has the bytes (a busy machine may hold the reader back).
+  ASSERT_TRUE(WaitWithoutEvents([&] { return port_.BytesRead() >= 2; }));
   std::this_thread::sleep_for(
       std::chrono::milliseconds(2 * wire::kReadIntervalMs + 10));
   pty_.Write(std::string_view("\x07", 1));
@@ -150,6 +163,7 @@ TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
   constexpr int kBursts = 50, kPerBurst = 20;
   std::thread device([&] {
     std::uint32_t n = 0;
+    std::uint64_t written = 0;
     for (int b = 0; b < kBursts; ++b) {
       relaysim::Bytes burst;
       for (int r = 0; r < kPerBurst; ++r) {
@@ -157,6 +171,10 @@ TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
         burst.insert(burst.end(), report.begin(), report.end());
       }
       pty_.Write(burst);
+      written += burst.size();
+      // The pause that ends the burst counts from when the reader has it: a
+      // reader held back by a busy machine would see two bursts as one.
+      WaitWithoutEvents([&] { return port_.BytesRead() >= written; });
       std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
   });
@@ -180,17 +198,6 @@ TEST_F(Comm32Test, ABusyUiThreadNeitherMergesNorReordersChunks) {
                                 static_cast<qsizetype>(expected.size())))
         << "chunk ending with report " << n - 1;
   }
-}
-
-// Waits, without running the event loop, until `done` holds (10 s at most).
-bool WaitWithoutEvents(const std::function<bool()>& done) {
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
 }
 
 // Waits, without running the event loop, until the reader has queued `n`

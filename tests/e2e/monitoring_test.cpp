@@ -39,6 +39,20 @@ const std::string kStartLine = " STARTS 21.01.2010 14:05:09";
 
 std::string Str(const QString& s) { return s.toStdString(); }
 
+// Waits, without the event loop (from any thread), until the serial
+// component's reader has read `bytes` bytes in all, 10 s at most: a pause of
+// the device counts from then, however long a busy machine holds the reader
+// back.
+bool WaitUntilRead(const TComm32& port, std::uint64_t bytes) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (port.BytesRead() < bytes) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 class Monitoring : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -204,6 +218,7 @@ TEST_F(Monitoring, TwoReportsWrittenTogetherAreDecodedAsOne) {
 TEST_F(Monitoring, AReportWithAPauseInsideArrivesAsTwo) {
   StartCom();
   pty_.Write(Bytes{'1', 0x0F});
+  ASSERT_TRUE(WaitUntilRead(*form_->Station().Comm(), 2));
   std::this_thread::sleep_for(std::chrono::milliseconds(60));
   pty_.Write(Bytes{'1'});
   ASSERT_TRUE(WaitForChunks(2));
@@ -238,8 +253,11 @@ TEST_F(Monitoring, ChunksKeepTheirOrderWhileTheUiThreadIsBusy) {
     sent.push_back(burst);
   }
   std::thread device([&] {
+    std::uint64_t written = 0;
     for (const Bytes& burst : sent) {
       pty_.Write(burst);
+      written += burst.size();
+      WaitUntilRead(*form_->Station().Comm(), written);
       std::this_thread::sleep_for(std::chrono::milliseconds(80));
     }
   });
@@ -287,8 +305,11 @@ TEST_F(Monitoring, WithTheTraceOnEveryQueuedChunkIsItsOwnReport) {
     }
   });
   std::thread device([&] {
+    std::uint64_t written = 0;
     for (const Bytes& burst : sent) {
       pty_.Write(burst);
+      written += burst.size();
+      WaitUntilRead(*form_->Station().Comm(), written);
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
   });

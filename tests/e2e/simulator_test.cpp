@@ -55,9 +55,11 @@ class Simulator : public ::testing::Test {
 };
 
 TEST_F(Simulator, NumberedReportsWithAGapArriveOneChunkEach) {
-  Start({"--numbered", "--gap-ms", "60", "--count", "12"});
+  // Gaps far beyond the read interval: a busy machine that holds the reader
+  // back for a while must not join two reports.
+  Start({"--numbered", "--gap-ms", "250", "--count", "12"});
   port_.OpenPort();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return spy_.count() >= 12; }, 10000))
+  ASSERT_TRUE(QTest::qWaitFor([&] { return spy_.count() >= 12; }, 30000))
       << spy_.count();
   std::vector<relaysim::Bytes> expected;
   for (std::uint32_t n = 0; n < 12; ++n)

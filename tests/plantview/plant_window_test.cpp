@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QHelpEvent>
 #include <QImage>
@@ -27,6 +28,7 @@
 
 #include "mqtt/broker_input.h"
 #include "plant/plant_subscriber.h"
+#include "plantview/alarm_list.h"
 #include "plantview/plant_detail.h"
 #include "tests/support/mosquitto_broker.h"
 #include "tests/support/mosquitto_flood.h"
@@ -77,6 +79,13 @@ class PlantWindowTest : public ::testing::Test {
     PlantOptions o;
     o.settingsFile = settingsFile_;
     o.now = [] { return kNow; };
+    // The operator answers the question before a decision.
+    o.askDecision = [this](mqtt::AlarmDecision::Kind kind, const QString&,
+                           i18n::Language) {
+      asked_.push_back(kind);
+      return std::optional<DecisionAnswer>(
+          DecisionAnswer{QStringLiteral("Anna"), QStringLiteral("checked"), 5});
+    };
     auto w = std::make_unique<PlantWindow>(o);
     w->SetLanguage(i18n::lgEnglish);
     w->show();
@@ -165,6 +174,7 @@ class PlantWindowTest : public ::testing::Test {
   TempFolder folder_;
   MosquittoBroker broker_{folder_.path()};
   QString settingsFile_;
+  std::vector<mqtt::AlarmDecision::Kind> asked_;
 };
 TempFolder* PlantWindowTest::busFolder_ = nullptr;
 SessionBus* PlantWindowTest::bus_ = nullptr;
@@ -398,18 +408,20 @@ TEST_F(PlantWindowTest, WatchedChangesRaiseNotificationsAndMarkTheRow) {
     EXPECT_EQ(n.urgency(), expected[i].urgency);
     EXPECT_EQ(n.expireTimeout, expected[i].expire);
   }
+  // Offline and lost are alarms (of every station); a watched input's
+  // change is told, not an alarm.
   EXPECT_TRUE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
-  EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
+  EXPECT_FALSE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
   EXPECT_FALSE(Cell(*w, "st-n", 0, PlantTable::kAlarmRole).toBool());
   EXPECT_EQ(Cell(*w, "st-w", PlantTable::kWatch).toString(), "ALARM");
 
-  // Marked until acknowledged.
+  // Marked until acknowledged, by name.
   w->View()->selectRow(RowOf(*w, "st-w"));
   QTest::mouseClick(
       w->findChild<QPushButton*>(QStringLiteral("PlantAcknowledge")),
       Qt::LeftButton);
+  EXPECT_EQ(asked_.size(), 1u);
   EXPECT_FALSE(Cell(*w, "st-w", 0, PlantTable::kAlarmRole).toBool());
-  EXPECT_TRUE(Cell(*w, "st-i", 0, PlantTable::kAlarmRole).toBool());
 }
 
 TEST_F(PlantWindowTest, ChoosingARowOpensItsTimelineAndEvents) {
@@ -657,8 +669,15 @@ TEST_F(PlantWindowTest, TextsFromTheBrokerStayPlainTextInEveryPlaceShown) {
   // for the service's markup.
   ASSERT_TRUE(
       Pub("plant/evil/input/1", R"({"state":1,"name":")" + markup + R"("})"));
-  ASSERT_TRUE(WaitFor([&] { return !service.received().empty(); }));
-  const ReceivedNotification& n = service.received().back();
+  // (The station's lost line is an alarm of its own, told before.)
+  const auto change = [&] {
+    for (const ReceivedNotification& n : service.received()) {
+      if (n.summary.endsWith(QStringLiteral("Connect."))) return &n;
+    }
+    return static_cast<const ReceivedNotification*>(nullptr);
+  };
+  ASSERT_TRUE(WaitFor([&] { return change() != nullptr; }));
+  const ReceivedNotification& n = *change();
   EXPECT_EQ(n.summary, "evil: " + markupShown + "  Connect.");
   EXPECT_FALSE(n.body.contains(u'<'));
 }
@@ -734,4 +753,292 @@ TEST_F(PlantWindowTest, AFloodOfLargeRetainedMessagesIsRefusedInBoundedMemory) {
               before / 1e6, most / 1e6);
   EXPECT_LT(most - before, 300u * 1000 * 1000);
   EXPECT_TRUE(w->Model().Stations().empty());
+}
+
+// --- Alarms
+// -------------------------------------------------------------------
+
+namespace alarms {
+
+using Kind = mqtt::AlarmDecision::Kind;
+
+QString AlarmCell(const PlantWindow& w, int row, int column) {
+  const QAbstractItemModel* m = w.AlarmView()->model();
+  return m->index(row, column).data().toString();
+}
+
+// The row of the alarm list showing `station`'s `condition`, or -1.
+int AlarmRow(const PlantWindow& w, const QString& station,
+             const QString& condition) {
+  const QAbstractItemModel* m = w.AlarmView()->model();
+  for (int r = 0; r < m->rowCount(); ++r) {
+    if (AlarmCell(w, r, AlarmList::kStation) == station &&
+        AlarmCell(w, r, AlarmList::kCondition) == condition) {
+      return r;
+    }
+  }
+  return -1;
+}
+
+QString StateOf(const PlantWindow& w, const char* station,
+                const char* condition = "offline") {
+  const int row =
+      AlarmRow(w, QString::fromUtf8(station), QString::fromUtf8(condition));
+  return row < 0 ? QStringLiteral("(none)")
+                 : AlarmCell(w, row, AlarmList::kState);
+}
+
+bool Acknowledge(PlantWindow& w, const char* station) {
+  const int row = AlarmRow(w, QString::fromUtf8(station), "offline");
+  if (row < 0) return false;
+  w.AlarmView()->selectRow(row);
+  QTest::mouseClick(
+      w.findChild<QPushButton*>(QStringLiteral("PlantAcknowledge")),
+      Qt::LeftButton);
+  return true;
+}
+
+}  // namespace alarms
+
+// A station offline before any view starts is an active alarm in each;
+// one view's acknowledgement shows in the other, and in a view started
+// after it.
+TEST_F(PlantWindowTest, AlarmsAreTheBrokersAndEveryViewAgrees) {
+  using namespace alarms;
+  PublishStation("st-off", "offline", "ok", 0);
+  PublishStation("st-ok", "online", "ok", 0);
+  auto first = OpenWindow();
+  auto second = OpenWindow();
+  for (PlantWindow* w : {first.get(), second.get()}) {
+    ASSERT_TRUE(WaitFor([&] {
+      return StateOf(*w, "st-off") == "active, not acknowledged";
+    })) << StateOf(*w, "st-off").toStdString();
+    const int row = AlarmRow(*w, "st-off", "offline");
+    EXPECT_EQ(AlarmCell(*w, row, AlarmList::kPriority), "high");
+    EXPECT_EQ(AlarmCell(*w, row, AlarmList::kSince), "before the view started");
+    EXPECT_EQ(w->AlarmView()->model()->rowCount(), 1);
+    EXPECT_TRUE(Cell(*w, "st-off", 0, PlantTable::kAlarmRole).toBool());
+    EXPECT_FALSE(Cell(*w, "st-ok", 0, PlantTable::kAlarmRole).toBool());
+  }
+
+  ASSERT_TRUE(Acknowledge(*first, "st-off"));
+  ASSERT_EQ(asked_, std::vector<Kind>{Kind::kAcknowledged});
+  EXPECT_EQ(StateOf(*first, "st-off"), "active, acknowledged");
+  ASSERT_TRUE(WaitFor(
+      [&] { return StateOf(*second, "st-off") == "active, acknowledged"; }));
+  EXPECT_EQ(AlarmCell(*second, AlarmRow(*second, "st-off", "offline"),
+                      AlarmList::kWho),
+            "Anna");
+  EXPECT_FALSE(Cell(*second, "st-off", 0, PlantTable::kAlarmRole).toBool());
+  // The name is remembered for the next decision.
+  EXPECT_EQ(QSettings(settingsFile_, QSettings::IniFormat)
+                .value("plant/operator")
+                .toString(),
+            "Anna");
+
+  auto later = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return StateOf(*later, "st-off") == "active, acknowledged";
+  })) << StateOf(*later, "st-off").toStdString();
+
+  // Back online: normal in every view, and the decision leaves the broker,
+  // so a view started now reads no answer into a later alarm.
+  ASSERT_TRUE(Pub("plant/st-off/status", "online"));
+  for (PlantWindow* w : {first.get(), second.get(), later.get()}) {
+    ASSERT_TRUE(WaitFor([&] { return StateOf(*w, "st-off") == "(none)"; }));
+  }
+  ASSERT_TRUE(Pub("plant/st-off/status", "offline"));
+  auto last = OpenWindow();
+  ASSERT_TRUE(WaitFor(
+      [&] { return StateOf(*last, "st-off") == "active, not acknowledged"; }));
+
+  // Shelved from one view: every view holds it back until its end.
+  ASSERT_TRUE(
+      WaitFor([&] { return AlarmRow(*first, "st-off", "offline") >= 0; }));
+  first->AlarmView()->selectRow(AlarmRow(*first, "st-off", "offline"));
+  ASSERT_TRUE(first->DecideSelected(Kind::kShelved));
+  ASSERT_TRUE(WaitFor([&] {
+    return StateOf(*last, "st-off").startsWith("shelved until ");
+  })) << StateOf(*last, "st-off").toStdString();
+  EXPECT_FALSE(Cell(*last, "st-off", 0, PlantTable::kAlarmRole).toBool());
+}
+
+// Notify when an alarm becomes active, the same notification replaced at
+// the acknowledgement, CloseNotification when it is normal again, and at
+// the view's end.
+TEST_F(PlantWindowTest, AnAlarmsNotificationFollowsIt) {
+  using namespace alarms;
+  NotificationService service(bus_->address());
+  ASSERT_TRUE(service.registered());
+  PublishStation("st-n", "online", "ok", 0);
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] { return RowOf(*w, "st-n") >= 0; }));
+  EXPECT_TRUE(service.received().empty());
+
+  ASSERT_TRUE(Pub("plant/st-n/status", "offline"));
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 1; }));
+  const ReceivedNotification raised = service.received()[0];
+  EXPECT_EQ(raised.summary, "st-n: offline");
+  EXPECT_EQ(raised.urgency(), 2);
+  EXPECT_EQ(raised.expireTimeout, 0);
+  EXPECT_TRUE(raised.body.startsWith("Priority: high; since "))
+      << raised.body.toStdString();
+
+  ASSERT_TRUE(Acknowledge(*w, "st-n"));
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 2; }));
+  EXPECT_EQ(service.received()[1].replacesId, raised.id);
+  EXPECT_EQ(service.received()[1].body, "Acknowledged by Anna");
+
+  ASSERT_TRUE(Pub("plant/st-n/status", "online"));
+  ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 1; }));
+  EXPECT_EQ(service.closed()[0], raised.id);
+
+  // Returned before anyone answered: the notification stays until the
+  // acknowledgement makes it normal.
+  ASSERT_TRUE(Pub("plant/st-n/status", "offline"));
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 3; }));
+  const uint again = service.received()[2].id;
+  ASSERT_TRUE(Pub("plant/st-n/status", "online"));
+  ASSERT_TRUE(WaitFor(
+      [&] { return StateOf(*w, "st-n") == "returned, not acknowledged"; }));
+  EXPECT_EQ(service.closed().size(), 1u);
+  ASSERT_TRUE(Acknowledge(*w, "st-n"));
+  ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 2; }));
+  EXPECT_EQ(service.closed()[1], again);
+
+  // Active when the view ends: closed with it. Never two for one alarm.
+  ASSERT_TRUE(Pub("plant/st-n/status", "offline"));
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 4; }));
+  const uint open = service.received()[3].id;
+  w.reset();
+  ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 3; }));
+  EXPECT_EQ(service.closed()[2], open);
+  EXPECT_EQ(service.received().size(), 4u);
+}
+
+// A grab of the list with an alarm in each state: strong colours, not a
+// tint; then the language changed while it runs.
+TEST_F(PlantWindowTest, AlarmsAreDrawnToBeSeenAndSpeakTheLanguageChosen) {
+  using namespace alarms;
+  PublishStation("a-active", "offline", "ok", 0);
+  PublishStation("b-acked", "offline", "ok", 0);
+  PublishStation("c-back", "online", "ok", 0);
+  PublishStation("d-shelved", "offline", "ok", 0);
+  auto w = OpenWindow();
+  ASSERT_TRUE(
+      WaitFor([&] { return w->AlarmView()->model()->rowCount() == 3; }));
+  ASSERT_TRUE(Acknowledge(*w, "b-acked"));
+  w->AlarmView()->selectRow(AlarmRow(*w, "d-shelved", "offline"));
+  ASSERT_TRUE(w->DecideSelected(Kind::kShelved));
+  ASSERT_TRUE(Pub("plant/c-back/line", "lost: cable"));
+  ASSERT_TRUE(WaitFor([&] {
+    return StateOf(*w, "c-back", "line lost") == "active, not acknowledged";
+  }));
+  ASSERT_TRUE(Pub("plant/c-back/line", "ok"));
+  ASSERT_TRUE(WaitFor([&] {
+    return StateOf(*w, "c-back", "line lost") == "returned, not acknowledged";
+  }));
+  w->AlarmView()->clearSelection();
+
+  QTableView* v = w->AlarmView();
+  const auto pixel = [&](const QImage& image, const char* station,
+                         const char* condition, int dy) {
+    const int row = AlarmRow(*w, station, condition);
+    const QRect cell =
+        v->visualRect(v->model()->index(row, AlarmList::kCondition));
+    const int y = dy >= 0 ? cell.top() + dy : cell.bottom() + dy + 1;
+    return image.pixelColor(cell.right() - 2, y);
+  };
+  const QColor high(0xc8, 0x00, 0x40);
+  const auto strong = [&](QColor c) {
+    return std::abs(c.red() - high.red()) < 30 && c.green() < 40 &&
+           std::abs(c.blue() - high.blue()) < 30 && c.hsvSaturation() > 200;
+  };
+  // A lit moment of the blinking, and a dark one.
+  ASSERT_TRUE(WaitFor([&] { return w->Alarms()->Lit(); }));
+  QImage image = v->viewport()->grab().toImage();
+  EXPECT_TRUE(strong(pixel(image, "a-active", "offline", 8)));
+  EXPECT_TRUE(strong(pixel(image, "b-acked", "offline", 8)));
+  // Outlined: its colour at the edge, the ground inside.
+  EXPECT_TRUE(strong(pixel(image, "c-back", "line lost", 1)));
+  EXPECT_FALSE(strong(pixel(image, "c-back", "line lost", 8)));
+  EXPECT_GT(pixel(image, "c-back", "line lost", 8).lightness(), 200);
+  // Shelved: no colour at all.
+  EXPECT_GT(pixel(image, "d-shelved", "offline", 8).lightness(), 200);
+  EXPECT_EQ(StateOf(*w, "d-shelved").left(14), "shelved until ");
+
+  ASSERT_TRUE(WaitFor([&] { return !w->Alarms()->Lit(); }));
+  image = v->viewport()->grab().toImage();
+  const QColor dark = pixel(image, "a-active", "offline", 8);
+  EXPECT_LT(dark.lightness(), 80);  // the dark half, never a pale one
+  EXPECT_GT(dark.hsvSaturation(), 200);
+  EXPECT_TRUE(strong(pixel(image, "b-acked", "offline", 8)));  // steady
+
+  // The station's row shows its alarm too, its lamps on their own ground.
+  ASSERT_TRUE(WaitFor([&] { return w->Alarms()->Lit(); }));
+  const QModelIndex id =
+      w->View()->model()->index(RowOf(*w, "a-active"), PlantTable::kStation);
+  const QRect idCell = w->View()->visualRect(id);
+  EXPECT_TRUE(strong(w->View()->viewport()->grab().toImage().pixelColor(
+      idCell.right() - 2, idCell.center().y())));
+  EXPECT_EQ(LookOf(*w, "a-active", 1), Look::kNotLive);
+
+  // Latvian, chosen in the view while it runs: every text follows and is
+  // kept for the next start.
+  auto* language = w->findChild<QComboBox*>(QStringLiteral("PlantLanguage"));
+  ASSERT_NE(language, nullptr);
+  language->setCurrentIndex(0);
+  emit language->activated(0);
+  EXPECT_EQ(w->Language(), i18n::lgLatvian);
+  EXPECT_EQ(w->windowTitle(), "Releju iekārtas pārskats");
+  EXPECT_EQ(v->model()->headerData(AlarmList::kPriority, Qt::Horizontal),
+            "Prioritāte");
+  EXPECT_EQ(StateOf(*w, "a-active", "bezsaistē"), "aktīva, nav apstiprināta");
+  EXPECT_EQ(AlarmCell(*w, AlarmRow(*w, "a-active", "bezsaistē"),
+                      AlarmList::kPriority),
+            "augsta");
+  EXPECT_EQ(
+      w->findChild<QPushButton*>(QStringLiteral("PlantAcknowledge"))->text(),
+      "Apstiprināt trauksmi");
+  EXPECT_EQ(Cell(*w, "a-active", PlantTable::kStatus).toString(), "bezsaistē");
+  EXPECT_EQ(
+      w->View()->model()->headerData(PlantTable::kStation, Qt::Horizontal),
+      "Stacija");
+  EXPECT_EQ(QSettings(settingsFile_, QSettings::IniFormat)
+                .value("plant/language")
+                .toString(),
+            "lv");
+  // Inputs read 1 to 16.
+  EXPECT_EQ(w->View()->model()->headerData(PlantTable::kFirstLamp + 9,
+                                           Qt::Horizontal),
+            "10");
+  EXPECT_EQ(w->View()->model()->headerData(PlantTable::kFirstLamp + 15,
+                                           Qt::Horizontal),
+            "16");
+}
+
+// No broker in the settings: the view says where to set one.
+TEST_F(PlantWindowTest, WithNoBrokerSetTheViewSaysHowToSetOne) {
+  {
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    s.remove(QStringLiteral("mqtt"));
+  }
+  PlantOptions o;
+  o.settingsFile = settingsFile_;
+  PlantWindow w(o);
+  w.SetLanguage(i18n::lgEnglish);
+  w.show();
+  EXPECT_FALSE(w.Start());
+  EXPECT_EQ(w.Subscriber(), nullptr);
+  auto* hint = w.findChild<QLabel*>(QStringLiteral("PlantNoBroker"));
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_FALSE(w.View()->isVisible());
+  const QString text = hint->text();
+  EXPECT_TRUE(text.contains(settingsFile_)) << text.toStdString();
+  EXPECT_TRUE(text.contains("[mqtt]")) << text.toStdString();
+  EXPECT_TRUE(text.contains("host=")) << text.toStdString();
+  // In the language of the moment.
+  w.SetLanguage(i18n::lgRussian);
+  EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Брокер не задан")));
 }

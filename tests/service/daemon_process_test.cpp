@@ -932,11 +932,11 @@ TEST_F(DaemonRuns, CorrectsAForgedOfflineAndLostOnItsTopics) {
     const auto seen = plant.On(QByteArray("relay-monitor/pump/") + kind);
     return seen.empty() ? QByteArray() : seen.back().payload;
   };
+  // Running on its line: "ok" is its own value there.
   ASSERT_TRUE(plant.WaitFor([&] {
-    return last("status") == "online" && !last("line").isEmpty();
+    return last("status") == "online" && last("line") == "ok";
   })) << plant.log();
-  const QByteArray line = last("line");
-  ASSERT_FALSE(line.startsWith("lost"));
+  const std::size_t lines = plant.On("relay-monitor/pump/line").size();
 
   ASSERT_TRUE(MosquittoPub(broker.port(), "relay-monitor/pump/status",
                            "offline", true));
@@ -945,8 +945,8 @@ TEST_F(DaemonRuns, CorrectsAForgedOfflineAndLostOnItsTopics) {
   const auto forgedSeen = std::chrono::steady_clock::now();
   EXPECT_TRUE(plant.WaitFor(
       [&] {
-        return plant.On("relay-monitor/pump/line").size() >= 3 &&
-               last("status") == "online" && last("line") == line;
+        return plant.On("relay-monitor/pump/line").size() >= lines + 2 &&
+               last("status") == "online" && last("line") == "ok";
       },
       5000))
       << plant.log();

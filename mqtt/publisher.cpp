@@ -102,6 +102,10 @@ class PublisherWorker : public QObject {
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this,
             [this] { Service(Activity::kTick); });
+    batchTimer_ = new QTimer(this);
+    batchTimer_->setSingleShot(true);
+    batchTimer_->setInterval(1);
+    connect(batchTimer_, &QTimer::timeout, this, [this] { Woken(); });
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, [this] { Attempt(); });
@@ -109,12 +113,18 @@ class PublisherWorker : public QObject {
   }
 
   // New events or states were recorded.
+  // A burst takes few wake-ups: after a pass that took events the flag
+  // stays up and the worker looks again a millisecond later, taking what
+  // came meanwhile as one batch; a pass that finds nothing new lowers it.
   void Woken() {
-    {
-      std::lock_guard lock(owner_.mutex_);
-      owner_.wakePosted_ = false;
-    }
     Pump();
+    std::lock_guard lock(owner_.mutex_);
+    if (tookEvents_ && batchTimer_ != nullptr) {
+      tookEvents_ = false;
+      batchTimer_->start();
+      return;
+    }
+    owner_.wakePosted_ = false;
   }
 
   void Shutdown() {
@@ -150,6 +160,8 @@ class PublisherWorker : public QObject {
     FlushAcks();
     delete tick_;
     delete retry_;
+    delete batchTimer_;
+    batchTimer_ = nullptr;
     tick_ = retry_ = nullptr;
     SetStatus(BrokerStatus::kOff, {});
     thread()->quit();
@@ -263,6 +275,10 @@ class PublisherWorker : public QObject {
     }
     const int error = errno;
     FlushAcks();
+    if (pumpDue_ && mosq_ != nullptr && rc == MOSQ_ERR_SUCCESS) {
+      pumpDue_ = false;
+      Pump();
+    }
     if (mosq_ == nullptr) return;
     if (rc != MOSQ_ERR_SUCCESS) return Ended(Reason(rc, error));
     if (!connected_ && connectDeadline_.isValid() &&
@@ -347,6 +363,7 @@ class PublisherWorker : public QObject {
       if (owner_.incoming_.empty()) return;
       taken_.swap(owner_.incoming_);
     }
+    tookEvents_ = true;
     batch_.clear();
     batch_.reserve(taken_.size());
     for (Publisher::Pending& p : taken_)
@@ -467,11 +484,10 @@ class PublisherWorker : public QObject {
     if (const auto f = inflight_.find(mid); f != inflight_.end()) {
       if (!f->second.replay) {
         acked_.push_back(f->second.event.id);
-        std::lock_guard lock(owner_.mutex_);
         --owner_.held_;
       }
       inflight_.erase(f);
-      Pump();
+      pumpDue_ = true;  // once the library's pass is over, for all of them
       return;
     }
     if (drained_ != nullptr && Drained()) drained_->quit();
@@ -641,6 +657,9 @@ class PublisherWorker : public QObject {
   std::deque<OutboxEvent> pending_;  // in the outbox, not sent yet
   std::vector<std::int64_t> acked_;  // to be marked in the outbox
   std::uint64_t appends_ = 0;
+  bool pumpDue_ = false;     // acknowledgements came: the window has room
+  bool tookEvents_ = false;  // since the last wake-up
+  QTimer* batchTimer_ = nullptr;
   struct Flight {
     OutboxEvent event;  // a replay's without its payload
     bool replay;

@@ -36,7 +36,10 @@ StationService::StationService(ServicePlaces places, StationConfig config,
                                QObject* parent)
     : QObject(parent), places_(std::move(places)), config_(std::move(config)) {
   statusTimer_.setInterval(1000);
-  connect(&statusTimer_, &QTimer::timeout, this, &StationService::TellStatus);
+  connect(&statusTimer_, &QTimer::timeout, this, [this] {
+    NotifyOwed();  // what the manager's full socket refused
+    TellStatus();
+  });
 }
 
 StationService::~StationService() {

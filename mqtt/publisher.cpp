@@ -19,6 +19,7 @@
 
 #include "mqtt/own_retained.h"
 #include "mqtt/payloads.h"
+#include "mqtt/tls_context.h"
 #include "mqtt/tls_support.h"
 #include "mqtt/topics.h"
 
@@ -210,7 +211,19 @@ class PublisherWorker : public QObject {
       if (password) password->fill('\0');
       if (rc != MOSQ_ERR_SUCCESS) return Failed(mosquitto_strerror(rc));
     }
-    if (config_.tls()) {
+    if (config_.tlsUseSystemStore) {
+      // A context of our own, which the library uses as it is.
+      std::string error;
+      void* context = SystemStoreTlsContext(
+          config_.host, {config_.caFile, config_.certFile, config_.keyFile},
+          error);
+      if (context == nullptr) return Failed(error);
+      int rc = mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+      if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, context);
+      FreeTlsContext(context);  // the client holds its own reference
+      if (rc != MOSQ_ERR_SUCCESS) return Failed(Reason(rc, errno));
+    } else if (config_.tls()) {
       const QByteArray ca = config_.caFile.toLocal8Bit();
       const QByteArray cert = config_.certFile.toLocal8Bit();
       const QByteArray key = config_.keyFile.toLocal8Bit();

@@ -1,19 +1,11 @@
 #include "app/Unit1.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFontDatabase>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QStyleFactory>
-#include <QTimer>
-#include <algorithm>
-#include <limits>
 
 #include "app/error_display.h"
 #include "app/operator_notifier.h"
@@ -21,9 +13,7 @@
 #include "app/save_note.h"
 #include "app/states_display.h"
 #include "app/window_broker_link.h"
-#include "diag/trace_lines.h"
 #include "logview/log_view.h"
-#include "station/log_journal.h"
 #include "station/qt_text.h"
 
 namespace {

@@ -1,7 +1,6 @@
 // The run's controls: each handler forwards to the station, and what the
 // station tells is shown here.
 #include <QCloseEvent>
-#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>

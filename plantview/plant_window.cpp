@@ -275,7 +275,7 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(notSent_);
-  layout->addWidget(alarmView_, 1);
+  layout->addWidget(alarmView_, 2);
   layout->addLayout(stations);
   layout->addWidget(view_, 3);
   layout->addWidget(noBroker_, 1);

@@ -1,7 +1,8 @@
 // The access-control file we ship for Mosquitto, in a real broker: each
 // station's account writes only its own topics and its discovery messages,
-// the readers' accounts write nothing but the recorder's replay requests,
-// and a client without an account cannot connect.
+// the readers' accounts write nothing but the operators' decisions on
+// alarms and the recorder's replay requests, and a client without an
+// account cannot connect.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -140,6 +141,33 @@ TEST_F(BrokerAccessTest, OnlyTheRecorderWritesAReplayRequest) {
   ASSERT_TRUE(station.WaitForCount("relay-monitor/line-7/replay", 1));
   ASSERT_EQ(station.messages().size(), 1u);
   EXPECT_EQ(station.messages()[0].payload, R"({"from":3,"to":4})");
+}
+
+// A decision on an alarm comes from the operators' accounts (the plant
+// view's, the recorder's for its page), never from a station, not even on
+// its own alarms.
+TEST_F(BrokerAccessTest, OnlyTheOperatorsAccountsDecideOnAlarms) {
+  MosquittoSub view(broker_.port(),
+                    As("plant-view", "relay-monitor/+/alarm/+"));
+  ASSERT_TRUE(view.subscribed());
+  for (const char* station : {"line-7", "line-8"}) {
+    MosquittoFlood client(broker_.port(), station, kPassword);
+    ASSERT_TRUE(client.connected()) << station;
+    ASSERT_TRUE(client.Publish(
+        {{"relay-monitor/line-7/alarm/offline", R"({"state":"forged"})"}}));
+  }
+  MosquittoFlood recorder(broker_.port(), "recorder", kPassword);
+  ASSERT_TRUE(recorder.Publish(
+      {{"relay-monitor/line-7/alarm/lost", R"({"state":"page"})"}}));
+  MosquittoFlood other(broker_.port(), "plant-view", kPassword);
+  ASSERT_TRUE(other.Publish(
+      {{"relay-monitor/line-7/alarm/offline", R"({"state":"view"})"}}));
+  ASSERT_TRUE(view.WaitForCount("relay-monitor/line-7/alarm/offline", 1));
+  ASSERT_TRUE(view.WaitForCount("relay-monitor/line-7/alarm/lost", 1));
+  ASSERT_EQ(view.messages().size(), 2u);
+  for (const auto& m : view.messages()) {
+    EXPECT_NE(m.payload, R"({"state":"forged"})");
+  }
 }
 
 TEST_F(BrokerAccessTest, AClientWithoutAnAccountCannotConnect) {

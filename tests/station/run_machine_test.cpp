@@ -10,36 +10,35 @@
 namespace {
 
 using namespace station;
-using A = Action;
-using E = RunEvent;
-using S = RunState;
-using R = SaveReason;
 
-Step Do(Action a) { return Step{a}; }
-Step Save(SaveReason r) { return Step{A::kSave, r}; }
+Step StepOf(Action a) { return Step{a}; }
+Step Save(SaveReason r) { return Step{Action::kSave, r}; }
 
 // A machine brought into `state` by the events that lead there.
-RunMachine In(S state, S beforeClosing = S::kRunning) {
+RunMachine MachineIn(RunState state,
+                     RunState beforeClosing = RunState::kRunning) {
   RunMachine m;
   const Facts none;
   switch (state) {
-    case S::kIdle:
+    case RunState::kIdle:
       break;
-    case S::kRunning:
-      m.Advance(E::kStartCom, none);
+    case RunState::kRunning:
+      m.Advance(RunEvent::kStartCom, none);
       break;
-    case S::kWaiting:
-      m.Advance(E::kStartComWaiting, none);
+    case RunState::kWaiting:
+      m.Advance(RunEvent::kStartComWaiting, none);
       break;
-    case S::kClosing:
-      if (beforeClosing == S::kRunning) m.Advance(E::kStartCom, none);
-      if (beforeClosing == S::kWaiting) m.Advance(E::kStartComWaiting, none);
-      m.Advance(E::kCloseAsked, none);
-      m.Advance(E::kSaveFailed, none);
+    case RunState::kClosing:
+      if (beforeClosing == RunState::kRunning)
+        m.Advance(RunEvent::kStartCom, none);
+      if (beforeClosing == RunState::kWaiting)
+        m.Advance(RunEvent::kStartComWaiting, none);
+      m.Advance(RunEvent::kCloseAsked, none);
+      m.Advance(RunEvent::kSaveFailed, none);
       break;
-    case S::kClosed:
-      m.Advance(E::kCloseAsked, none);
-      m.Advance(E::kClosingSaved, none);
+    case RunState::kClosed:
+      m.Advance(RunEvent::kCloseAsked, none);
+      m.Advance(RunEvent::kClosingSaved, none);
       break;
   }
   EXPECT_EQ(m.State(), state);
@@ -58,12 +57,12 @@ const Facts kNoReconnect = With(false, false, true, false, true);
 const Facts kGoing = With(false, true, false, false, true);
 
 struct Row {
-  S from;
-  E event;
+  RunState from;
+  RunEvent event;
   Facts facts;
-  S to;
+  RunState to;
   std::vector<Step> steps;
-  S beforeClosing = S::kRunning;  // for rows from kClosing
+  RunState beforeClosing = RunState::kRunning;  // for rows from kClosing
 };
 
 std::string Steps(const std::vector<Step>& steps) {
@@ -73,143 +72,193 @@ std::string Steps(const std::vector<Step>& steps) {
 }
 
 const std::vector<Step> kClosingARun = {
-    Do(A::kEnterState),   Do(A::kDeliverQueue), Save(R::kClosing),
-    Do(A::kStopTimers),   Do(A::kClosePort),    Do(A::kDeliverQueue),
-    Save(R::kClosingRest)};
+    StepOf(Action::kEnterState),   StepOf(Action::kDeliverQueue),
+    Save(SaveReason::kClosing),    StepOf(Action::kStopTimers),
+    StepOf(Action::kClosePort),    StepOf(Action::kDeliverQueue),
+    Save(SaveReason::kClosingRest)};
 
 const Row kRows[] = {
     // Start COM.
-    {S::kIdle,
-     E::kStartCom,
+    {RunState::kIdle,
+     RunEvent::kStartCom,
      kPlain,
-     S::kRunning,
-     {Do(A::kArmAutoSave), Do(A::kAppendStartLine), Do(A::kEnterState)}},
-    {S::kRunning, E::kStartCom, kPlain, S::kRunning, {}},
-    {S::kClosed, E::kStartCom, kPlain, S::kClosed, {}},
-    {S::kClosing, E::kStartCom, kPlain, S::kClosing, {}},
+     RunState::kRunning,
+     {StepOf(Action::kArmAutoSave), StepOf(Action::kAppendStartLine),
+      StepOf(Action::kEnterState)}},
+    {RunState::kRunning, RunEvent::kStartCom, kPlain, RunState::kRunning, {}},
+    {RunState::kClosed, RunEvent::kStartCom, kPlain, RunState::kClosed, {}},
+    {RunState::kClosing, RunEvent::kStartCom, kPlain, RunState::kClosing, {}},
     // A port not there yet at launch: a run that waits, and a loss that
     // saves only without a working journal.
-    {S::kIdle,
-     E::kStartComWaiting,
+    {RunState::kIdle,
+     RunEvent::kStartComWaiting,
      kLossSaves,
-     S::kWaiting,
-     {Do(A::kArmAutoSave), Do(A::kAppendStartLine), Do(A::kEnterState),
-      Do(A::kAppendLostLine), Do(A::kStartRetry), Save(R::kLineLost)}},
-    {S::kIdle,
-     E::kStartComWaiting,
+     RunState::kWaiting,
+     {StepOf(Action::kArmAutoSave), StepOf(Action::kAppendStartLine),
+      StepOf(Action::kEnterState), StepOf(Action::kAppendLostLine),
+      StepOf(Action::kStartRetry), Save(SaveReason::kLineLost)}},
+    {RunState::kIdle,
+     RunEvent::kStartComWaiting,
      kUnsaved,
-     S::kWaiting,
-     {Do(A::kArmAutoSave), Do(A::kAppendStartLine), Do(A::kEnterState),
-      Do(A::kAppendLostLine), Do(A::kStartRetry)}},
+     RunState::kWaiting,
+     {StepOf(Action::kArmAutoSave), StepOf(Action::kAppendStartLine),
+      StepOf(Action::kEnterState), StepOf(Action::kAppendLostLine),
+      StepOf(Action::kStartRetry)}},
     // Stop COM: the port closes and the state is shown before the save, so
     // that a failed save leaves the run ended.
-    {S::kRunning,
-     E::kStopCom,
+    {RunState::kRunning,
+     RunEvent::kStopCom,
      kUnsaved,
-     S::kIdle,
-     {Do(A::kStopTimers), Do(A::kClosePort), Do(A::kEnterState),
-      Save(R::kStopCom)}},
-    {S::kWaiting,
-     E::kStopCom,
+     RunState::kIdle,
+     {StepOf(Action::kStopTimers), StepOf(Action::kClosePort),
+      StepOf(Action::kEnterState), Save(SaveReason::kStopCom)}},
+    {RunState::kWaiting,
+     RunEvent::kStopCom,
      kUnsaved,
-     S::kIdle,
-     {Do(A::kStopTimers), Do(A::kClosePort), Do(A::kEnterState),
-      Save(R::kStopCom)}},
-    {S::kIdle, E::kStopCom, kUnsaved, S::kIdle, {}},
+     RunState::kIdle,
+     {StepOf(Action::kStopTimers), StepOf(Action::kClosePort),
+      StepOf(Action::kEnterState), Save(SaveReason::kStopCom)}},
+    {RunState::kIdle, RunEvent::kStopCom, kUnsaved, RunState::kIdle, {}},
     // The Save button and the timer: the views are emptied after the save
     // only when the box says so; Stop COM never empties them.
-    {S::kIdle,
-     E::kSave,
+    {RunState::kIdle,
+     RunEvent::kSave,
      kClear,
-     S::kIdle,
-     {Save(R::kSaveButton), Do(A::kClearViews)}},
-    {S::kRunning, E::kSave, kUnsaved, S::kRunning, {Save(R::kSaveButton)}},
-    {S::kWaiting,
-     E::kAutoSaveTick,
-     kClear,
-     S::kWaiting,
-     {Save(R::kAutoSave), Do(A::kClearViews)}},
-    {S::kRunning,
-     E::kAutoSaveTick,
+     RunState::kIdle,
+     {Save(SaveReason::kSaveButton), StepOf(Action::kClearViews)}},
+    {RunState::kRunning,
+     RunEvent::kSave,
      kUnsaved,
-     S::kRunning,
-     {Save(R::kAutoSave)}},
+     RunState::kRunning,
+     {Save(SaveReason::kSaveButton)}},
+    {RunState::kWaiting,
+     RunEvent::kAutoSaveTick,
+     kClear,
+     RunState::kWaiting,
+     {Save(SaveReason::kAutoSave), StepOf(Action::kClearViews)}},
+    {RunState::kRunning,
+     RunEvent::kAutoSaveTick,
+     kUnsaved,
+     RunState::kRunning,
+     {Save(SaveReason::kAutoSave)}},
     // A read failure: with reconnect the run waits; the loss saves last.
-    {S::kRunning,
-     E::kReadFailed,
+    {RunState::kRunning,
+     RunEvent::kReadFailed,
      kLossSaves,
-     S::kWaiting,
-     {Do(A::kClosePort), Do(A::kDeliverQueue), Do(A::kEnterState),
-      Do(A::kAppendLostLine), Do(A::kStartRetry), Save(R::kLineLost)}},
-    {S::kRunning,
-     E::kReadFailed,
+     RunState::kWaiting,
+     {StepOf(Action::kClosePort), StepOf(Action::kDeliverQueue),
+      StepOf(Action::kEnterState), StepOf(Action::kAppendLostLine),
+      StepOf(Action::kStartRetry), Save(SaveReason::kLineLost)}},
+    {RunState::kRunning,
+     RunEvent::kReadFailed,
      kUnsaved,
-     S::kWaiting,
-     {Do(A::kClosePort), Do(A::kDeliverQueue), Do(A::kEnterState),
-      Do(A::kAppendLostLine), Do(A::kStartRetry)}},
+     RunState::kWaiting,
+     {StepOf(Action::kClosePort), StepOf(Action::kDeliverQueue),
+      StepOf(Action::kEnterState), StepOf(Action::kAppendLostLine),
+      StepOf(Action::kStartRetry)}},
     // Without reconnect the run ends as by Stop COM, queue and all.
-    {S::kRunning,
-     E::kReadFailed,
+    {RunState::kRunning,
+     RunEvent::kReadFailed,
      kNoReconnect,
-     S::kIdle,
-     {Do(A::kStopTimers), Do(A::kClosePort), Do(A::kEnterState),
-      Do(A::kDeliverQueue), Save(R::kReadFailed)}},
-    {S::kWaiting, E::kReadFailed, kLossSaves, S::kWaiting, {}},
-    {S::kIdle, E::kReadFailed, kLossSaves, S::kIdle, {}},
+     RunState::kIdle,
+     {StepOf(Action::kStopTimers), StepOf(Action::kClosePort),
+      StepOf(Action::kEnterState), StepOf(Action::kDeliverQueue),
+      Save(SaveReason::kReadFailed)}},
+    {RunState::kWaiting,
+     RunEvent::kReadFailed,
+     kLossSaves,
+     RunState::kWaiting,
+     {}},
+    {RunState::kIdle, RunEvent::kReadFailed, kLossSaves, RunState::kIdle, {}},
     // The retries of a waiting run.
-    {S::kWaiting,
-     E::kRetryOpened,
+    {RunState::kWaiting,
+     RunEvent::kRetryOpened,
      kGoing,
-     S::kRunning,
-     {Do(A::kStopRetry), Do(A::kAppendBackLine), Do(A::kEnterState)}},
-    {S::kWaiting, E::kRetryFailed, kGoing, S::kWaiting, {}},
-    {S::kRunning, E::kRetryOpened, kGoing, S::kRunning, {Do(A::kStopRetry)}},
-    {S::kIdle, E::kRetryFailed, kPlain, S::kIdle, {Do(A::kStopRetry)}},
+     RunState::kRunning,
+     {StepOf(Action::kStopRetry), StepOf(Action::kAppendBackLine),
+      StepOf(Action::kEnterState)}},
+    {RunState::kWaiting,
+     RunEvent::kRetryFailed,
+     kGoing,
+     RunState::kWaiting,
+     {}},
+    {RunState::kRunning,
+     RunEvent::kRetryOpened,
+     kGoing,
+     RunState::kRunning,
+     {StepOf(Action::kStopRetry)}},
+    {RunState::kIdle,
+     RunEvent::kRetryFailed,
+     kPlain,
+     RunState::kIdle,
+     {StepOf(Action::kStopRetry)}},
     // Closing: idle saves only what is unsaved; a run delivers what the
     // reader queued, saves with the run going, ends, and saves the rest.
-    {S::kIdle, E::kCloseAsked, kPlain, S::kClosing, {Do(A::kEnterState)}},
-    {S::kIdle,
-     E::kCloseAsked,
-     kClear,
-     S::kClosing,
-     {Do(A::kEnterState), Save(R::kClosing)}},
-    {S::kRunning, E::kCloseAsked, kUnsaved, S::kClosing, kClosingARun},
-    {S::kWaiting, E::kClosingSignal, kGoing, S::kClosing, kClosingARun},
-    {S::kClosing,
-     E::kClosingSaved,
+    {RunState::kIdle,
+     RunEvent::kCloseAsked,
      kPlain,
-     S::kClosed,
-     {Do(A::kStopTimers), Do(A::kEnterState)}},
+     RunState::kClosing,
+     {StepOf(Action::kEnterState)}},
+    {RunState::kIdle,
+     RunEvent::kCloseAsked,
+     kClear,
+     RunState::kClosing,
+     {StepOf(Action::kEnterState), Save(SaveReason::kClosing)}},
+    {RunState::kRunning, RunEvent::kCloseAsked, kUnsaved, RunState::kClosing,
+     kClosingARun},
+    {RunState::kWaiting, RunEvent::kClosingSignal, kGoing, RunState::kClosing,
+     kClosingARun},
+    {RunState::kClosing,
+     RunEvent::kClosingSaved,
+     kPlain,
+     RunState::kClosed,
+     {StepOf(Action::kStopTimers), StepOf(Action::kEnterState)}},
     // A save of the closing failed: the operator is asked; "stay" goes back
     // to the run if it still goes, "close" ends it.
-    {S::kClosing, E::kSaveFailed, kGoing, S::kClosing, {Do(A::kAskOperator)}},
-    {S::kClosing, E::kStay, kGoing, S::kRunning, {Do(A::kEnterState)}},
-    {S::kClosing,
-     E::kStay,
+    {RunState::kClosing,
+     RunEvent::kSaveFailed,
      kGoing,
-     S::kWaiting,
-     {Do(A::kEnterState)},
-     S::kWaiting},
-    {S::kClosing, E::kStay, kPlain, S::kIdle, {Do(A::kEnterState)}},
-    {S::kClosing,
-     E::kCloseUnsaved,
+     RunState::kClosing,
+     {StepOf(Action::kAskOperator)}},
+    {RunState::kClosing,
+     RunEvent::kStay,
      kGoing,
-     S::kClosed,
-     {Do(A::kStopTimers), Do(A::kClosePort), Do(A::kDeliverQueue),
-      Do(A::kEnterState)}},
-    {S::kClosing,
-     E::kCloseUnsaved,
+     RunState::kRunning,
+     {StepOf(Action::kEnterState)}},
+    {RunState::kClosing,
+     RunEvent::kStay,
+     kGoing,
+     RunState::kWaiting,
+     {StepOf(Action::kEnterState)},
+     RunState::kWaiting},
+    {RunState::kClosing,
+     RunEvent::kStay,
      kPlain,
-     S::kClosed,
-     {Do(A::kStopTimers), Do(A::kEnterState)}},
+     RunState::kIdle,
+     {StepOf(Action::kEnterState)}},
+    {RunState::kClosing,
+     RunEvent::kCloseUnsaved,
+     kGoing,
+     RunState::kClosed,
+     {StepOf(Action::kStopTimers), StepOf(Action::kClosePort),
+      StepOf(Action::kDeliverQueue), StepOf(Action::kEnterState)}},
+    {RunState::kClosing,
+     RunEvent::kCloseUnsaved,
+     kPlain,
+     RunState::kClosed,
+     {StepOf(Action::kStopTimers), StepOf(Action::kEnterState)}},
     // Closed is the end.
-    {S::kClosed, E::kCloseAsked, kUnsaved, S::kClosed, {}},
-    {S::kClosed, E::kAutoSaveTick, kUnsaved, S::kClosed, {}},
+    {RunState::kClosed, RunEvent::kCloseAsked, kUnsaved, RunState::kClosed, {}},
+    {RunState::kClosed,
+     RunEvent::kAutoSaveTick,
+     kUnsaved,
+     RunState::kClosed,
+     {}},
 };
 
 TEST(RunMachine, EachStateAndEventGivesItsStateAndItsActionsInOrder) {
   for (const Row& row : kRows) {
-    RunMachine m = In(row.from, row.beforeClosing);
+    RunMachine m = MachineIn(row.from, row.beforeClosing);
     SCOPED_TRACE(ToString(row.from) + " + " + ToString(row.event));
     const Transition t = m.Advance(row.event, row.facts);
     EXPECT_EQ(ToString(t.to), ToString(row.to));
@@ -220,12 +269,12 @@ TEST(RunMachine, EachStateAndEventGivesItsStateAndItsActionsInOrder) {
 
 // Next tells a step without taking it; Take takes that same step.
 TEST(RunMachine, NextOnlyLooksTakeMoves) {
-  RunMachine m = In(S::kRunning);
-  const Transition looked = m.Next(E::kStopCom, kUnsaved);
-  EXPECT_EQ(looked.to, S::kIdle);
-  EXPECT_EQ(m.State(), S::kRunning);
-  EXPECT_EQ(m.Advance(E::kStopCom, kUnsaved), looked);
-  EXPECT_EQ(m.State(), S::kIdle);
+  RunMachine m = MachineIn(RunState::kRunning);
+  const Transition looked = m.Next(RunEvent::kStopCom, kUnsaved);
+  EXPECT_EQ(looked.to, RunState::kIdle);
+  EXPECT_EQ(m.State(), RunState::kRunning);
+  EXPECT_EQ(m.Advance(RunEvent::kStopCom, kUnsaved), looked);
+  EXPECT_EQ(m.State(), RunState::kIdle);
 }
 
 }  // namespace

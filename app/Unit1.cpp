@@ -81,6 +81,14 @@ TForm1::TForm1(WindowOptions options, QWidget* parent)
   broker_ =
       new WindowBrokerLink(*station_, this, [this] { return Language(); });
   broker_->Start(options_.settingsFile);
+  settingsWrite_ = new QTimer(this);
+  settingsWrite_->setObjectName(QStringLiteral("SettingsWriteTimer"));
+  settingsWrite_->setSingleShot(true);
+  settingsWrite_->setInterval(1000);
+  connect(settingsWrite_, &QTimer::timeout, this,
+          [this] { RememberSettings(); });
+  // A port given on the command line is a change of the field.
+  if (!options_.portPreset.isEmpty()) ScheduleSettingsWrite();
 }
 
 TForm1::~TForm1() {
@@ -147,6 +155,7 @@ void TForm1::RadioButton3Click() { ApplyLanguage(i18n::lgEnglish); }
 
 void TForm1::ApplyLanguage(i18n::Language language) {
   station_->SetLanguage(language);
+  ScheduleSettingsWrite();
   Label1->setText(Prompt(language));
   Label1->adjustSize();
   ShowCaptions(language);

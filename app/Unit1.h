@@ -89,6 +89,9 @@ class TForm1 : public QWidget, public Form1Controls {
   void RestoreSettings();
   void RememberSettings();
   void PushSettings();  // the controls' settings to the station
+  // The settings on disk soon after they change, at most once a second: a
+  // crash keeps what the operator chose.
+  void ScheduleSettingsWrite();
   void ShowRunState(station::RunState from, station::RunState to);
   QString Prompt(i18n::Language language) const;  // Label1 for the run state
   void ApplyLanguage(i18n::Language language);
@@ -125,4 +128,5 @@ class TForm1 : public QWidget, public Form1Controls {
   OperatorNotifier* notifier_ = nullptr;
   SaveNote* LabelSaved = nullptr;       // what the last save wrote, and when
   WindowBrokerLink* broker_ = nullptr;  // the station to the plant's broker
+  QTimer* settingsWrite_ = nullptr;     // null until the window is made
 };

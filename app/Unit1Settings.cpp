@@ -1,6 +1,9 @@
 // The window's part of the remembered settings: what the controls hold, read
-// back at start and written at every successful Start COM and at closing
-// when they differ from what this window wrote last.
+// back at start and written within a second of a change, at every
+// successful Start COM and at closing, when they differ from what this
+// window wrote last.
+#include <QTimer>
+
 #include "app/Unit1.h"
 
 void TForm1::RestoreSettings() {
@@ -19,4 +22,14 @@ void TForm1::RememberSettings() {
   if (StoreSettings(options_.settingsFile, shown)) written_ = shown;
 }
 
-void TForm1::PushSettings() { station_->SetSettings(CurrentSettings()); }
+void TForm1::PushSettings() {
+  station_->SetSettings(CurrentSettings());
+  ScheduleSettingsWrite();
+}
+
+void TForm1::ScheduleSettingsWrite() {
+  if (settingsWrite_ == nullptr) {  // the window is being made
+    return;
+  }
+  if (!settingsWrite_->isActive()) settingsWrite_->start();
+}

@@ -13,10 +13,18 @@
 #include <limits>
 
 #include "app/platform_text.h"
+#include "i18n/format.h"
+#include "i18n/operator_texts.h"
 #include "logview/log_view.h"
 #include "station/qt_text.h"
 
 namespace {
+
+// A tooltip of several sentences, wrapped at the tooltip's width; the text
+// stays text.
+QString WrappedTip(const QString& text) {
+  return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 // Relay table rows: label position and width, field position.
 struct RelayRow {
@@ -113,6 +121,12 @@ void Form1Controls::ShowCaptions(i18n::Language language) {
     label->adjustSize();
   }
   CheckBox1->setText(FromUtf8(c.checkBox1));
+  // What a save does, where the operator looks before pressing it.
+  Button3->setToolTip(WrappedTip(FromUtf8(i18n::FormatText(
+      i18n::SaveButtonTipFormat[language],
+      {LogFolderCaption().toStdString(), std::string(c.checkBox1)}))));
+  CheckBox1->setToolTip(
+      WrappedTip(FromUtf8(i18n::EmptyAfterSaveTip[language])));
   CheckBox2->setText(FromUtf8(i18n::ReconnectCaption[language]));
 }
 

@@ -31,7 +31,7 @@ QString Format(i18n::Text format, std::initializer_list<QString> args) {
 OperatorNotifier::OperatorNotifier(station::Station& station,
                                    const InputLamps& lamps, Context context,
                                    QObject* parent)
-    : QObject(parent), context_(std::move(context)) {
+    : QObject(parent), station_(station), context_(std::move(context)) {
   setObjectName(QStringLiteral("OperatorNotifier"));
   last_.fill(-1);
   for (int i = 1; i <= i18n::kInputCount; ++i) {
@@ -143,7 +143,11 @@ void OperatorNotifier::Show(const QString& summary, const QString& body,
 void OperatorNotifier::LineLost(const QString& reason) {
   const i18n::Language language = context_.language();
   // Critical and kept until dismissed: nobody may be at the screen.
-  Show(Format(i18n::NotifyLineLostFormat[language], {context_.port()}), reason,
+  // A run started at launch on a port not there yet lost no line.
+  const auto& title = station_.WaitingForFirstOpen()
+                          ? i18n::NotifyPortNotOpenedFormat
+                          : i18n::NotifyLineLostFormat;
+  Show(Format(title[language], {context_.port()}), reason,
        NotificationUrgency::Critical, 0, kLineTag);
   lineShown_ = true;
 }

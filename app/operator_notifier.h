@@ -60,6 +60,7 @@ class OperatorNotifier : public QObject {
   void LoadWatched();
   void StoreWatched() const;
 
+  const station::Station& station_;
   Context context_;
   DesktopNotifications notifications_;
   std::array<QAction*, i18n::kInputCount> actions_{};

@@ -30,6 +30,33 @@ inline constexpr PerLanguage<PortOpenReasons> PortOpenReason = {{
      "locked by another program", "access denied", "does not open"},
 }};
 
+// --- What a save does, on the Save button and on CheckBox1 -----------------
+
+// %s the log folder, %s CheckBox1's caption in the same language.
+inline constexpr PerLanguage<Text> SaveButtonTipFormat = {
+    "Ieraksta žurnāla rindas jaunā failā ar datumu un laiku nosaukumā, mapē "
+    "%s. Ja atzīmēts „%s”, pēc tam notīra žurnāla un izsekošanas skatu.",
+    "Записывает строки журнала в новый файл, названный датой и временем, в "
+    "папке %s. Если отмечено «%s», затем очищает журнал и окно трассировки.",
+    "Writes the log view's lines to a new file named by the date and time, "
+    "in %s. With \"%s\" ticked it then empties the log view and the trace "
+    "view.",
+};
+inline constexpr PerLanguage<Text> EmptyAfterSaveTip = {
+    "Ja atzīmēts, katra saglabāšana ar pogu vai automātiskās saglabāšanas "
+    "taimeri ieraksta žurnālu jaunā failā ar datumu un laiku nosaukumā un "
+    "pēc tam notīra žurnāla un izsekošanas skatu. Taimeris saglabā arī tad, "
+    "ja nav atzīmēts; Stop COM saglabā, bet skatus nekad nenotīra.",
+    "Если отмечено, каждое сохранение кнопкой или таймером автосохранения "
+    "записывает журнал в новый файл, названный датой и временем, и затем "
+    "очищает журнал и окно трассировки. Таймер сохраняет и без отметки; "
+    "Stop COM сохраняет, но никогда не очищает окна.",
+    "When ticked, each save by the Save button or by the auto-save timer "
+    "writes the log to a new file named by the date and time, then empties "
+    "the log view and the trace view. The timer saves whether this is ticked "
+    "or not; Stop COM saves and never empties the views.",
+};
+
 // --- The note of the last save, under the log view ---------------------------
 
 // %s the file's name, %s the time of the save.
@@ -38,6 +65,10 @@ inline constexpr PerLanguage<Text> SavedNoteFormat = {
 
 // --- Desktop notifications --------------------------------------------------
 
+// A run started at launch waits for a port that did not open.
+inline constexpr PerLanguage<Text> NotifyPortNotOpenedFormat = {
+    "Portu %s nevar atvērt", "Порт %s не открывается",
+    "Port %s could not be opened"};
 inline constexpr PerLanguage<Text> NotifyLineLostFormat = {
     "Sakari ar ierīci zuduši: %s", "Связь с устройством потеряна: %s",
     "The line to the device is lost: %s"};

@@ -219,6 +219,12 @@ inline constexpr PerLanguage<Text> LineLostWord = {
     " SAKARI ZUDUŠI ", " СВЯЗЬ ПОТЕРЯНА ", " LINE LOST "};
 inline constexpr PerLanguage<Text> LineLostDetailFormat = {"%s: %s", "%s: %s",
                                                            "%s: %s"};
+// The line of a run started at launch whose port did not open: the run
+// waits for the port, which has never been open, so no line was lost.
+inline constexpr PerLanguage<Text> PortNotOpenedWord = {
+    " PORTU NEVAR ATVĒRT ", " ПОРТ НЕ ОТКРЫВАЕТСЯ ", " PORT NOT OPENED "};
+inline constexpr PerLanguage<Text> PortNotOpenedDetailFormat = {
+    "%s: %s; gaida portu", "%s: %s; ожидание порта", "%s: %s; waiting for it"};
 inline constexpr PerLanguage<Text> LineBackWord = {
     " SAKARI ATJAUNOTI ", " СВЯЗЬ ВОССТАНОВЛЕНА ", " LINE BACK "};
 inline constexpr PerLanguage<Text> LineBackDetailFormat = {

@@ -720,7 +720,9 @@ void PlantWindow::StoreWatchLists() {
   if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
   // Only the plant view's own keys: the rest of the file is the window's.
   QSettings settings(options_.settingsFile, QSettings::IniFormat);
-  settings.setValue(kWatchedStationsKey, SortedList(table_->WatchedStations()));
-  settings.setValue(kWatchedInputsKey, SortedList(table_->WatchedInputs()));
+  settings_schema::StoreList(settings, kWatchedStationsKey,
+                             SortedList(table_->WatchedStations()));
+  settings_schema::StoreList(settings, kWatchedInputsKey,
+                             SortedList(table_->WatchedInputs()));
   settings.sync();
 }

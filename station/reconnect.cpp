@@ -80,6 +80,14 @@ std::string LineLostLine(i18n::Language language, std::string_view date,
       i18n::FormatText(i18n::LineLostDetailFormat[language], {port, reason}));
 }
 
+std::string PortNotOpenedLine(i18n::Language language, std::string_view date,
+                              std::string_view time, std::string_view port,
+                              std::string_view reason) {
+  return DatedLine(i18n::PortNotOpenedWord[language], date, time,
+                   i18n::FormatText(i18n::PortNotOpenedDetailFormat[language],
+                                    {port, reason}));
+}
+
 std::string LineBackLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          Clock::duration away) {

@@ -56,6 +56,11 @@ std::string LineLostReason(comm32::ErrorKind kind,
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason);
+// A run started at launch on a port that did not open: it waits for the
+// port, with the path tried and why it did not open.
+std::string PortNotOpenedLine(i18n::Language language, std::string_view date,
+                              std::string_view time, std::string_view port,
+                              std::string_view reason);
 std::string LineBackLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          Clock::duration away);

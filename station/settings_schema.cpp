@@ -1,5 +1,7 @@
 #include "station/settings_schema.h"
 
+#include <QSettings>
+
 #include "station/auto_save_period.h"
 #include "station/qt_text.h"
 
@@ -130,6 +132,15 @@ StationSettings Defaults() {
     }
   }
   return s;
+}
+
+void StoreList(QSettings& settings, const QString& key,
+               const QStringList& values) {
+  if (values.isEmpty()) {
+    settings.remove(key);
+  } else {
+    settings.setValue(key, values);
+  }
 }
 
 }  // namespace settings_schema

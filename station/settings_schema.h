@@ -10,6 +10,8 @@
 
 #include <QString>
 #include <QStringList>
+
+class QSettings;
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -113,5 +115,10 @@ std::optional<bool> FlagOfText(const QString& text);
 
 // The values every key of the station has when nothing is remembered.
 StationSettings Defaults();
+
+// Writes a list key. An empty list takes the key out of the file: QSettings
+// would write it as "@Invalid()", which reads back as no list at all.
+void StoreList(QSettings& settings, const QString& key,
+               const QStringList& values);
 
 }  // namespace settings_schema

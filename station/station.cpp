@@ -84,6 +84,7 @@ void Station::StartCom() {
       AutoSavePeriodMs(FieldInteger(settings_.autoSavePeriod), Language());
   line_->SetLanguage(Language());
   line_->Open();
+  openedInRun_ = true;
   Handle(RunEvent::kStartCom);
 }
 
@@ -94,6 +95,7 @@ void Station::StartComAtLaunch() {
     if (!settings_.reconnect || !comm32::MayComeLater(e.Kind())) throw;
     lostKind_ = e.Kind();
     lostReason_ = QString::fromUtf8(e.what());
+    openedInRun_ = false;
     Handle(RunEvent::kStartComWaiting);
   }
 }
@@ -292,12 +294,17 @@ void Station::CarryOut(const Step& step) {
       const ClockText now = options_.clock();
       const std::string reason = reconnect::LineLostReason(
           lostKind_, lostReason_.toStdString(), Language());
-      AppendNow(reconnect::LineLostLine(Language(), now.date, now.time,
-                                        line_->Port().toStdString(), reason));
+      const std::string port = line_->Port().toStdString();
+      AppendNow(openedInRun_
+                    ? reconnect::LineLostLine(Language(), now.date, now.time,
+                                              port, reason)
+                    : reconnect::PortNotOpenedLine(Language(), now.date,
+                                                   now.time, port, reason));
       emit lineLost(QString::fromStdString(reason));
       break;
     }
     case Action::kAppendBackLine: {
+      openedInRun_ = true;
       const reconnect::Clock::duration away =
           lineWatch_.LineBack(options_.now());
       const ClockText now = options_.clock();

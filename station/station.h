@@ -106,6 +106,9 @@ class Station : public QObject, public decoder::DecoderHost {
 
   RunState State() const { return machine_.State(); }
   bool WaitingForLine() const { return State() == RunState::kWaiting; }
+  // The run waits for a port that has not been open in this run: started
+  // at launch before the port was there. No line was lost.
+  bool WaitingForFirstOpen() const { return WaitingForLine() && !openedInRun_; }
   bool RunGoing() const;
   bool HasUnsavedLines() const { return unsaved_; }
   const logstore::LogLines& Log() const { return log_; }
@@ -217,6 +220,7 @@ class Station : public QObject, public decoder::DecoderHost {
   // The loss at hand: its kind, and the system's reason.
   comm32::ErrorKind lostKind_ = comm32::ErrorKind::kOther;
   QString lostReason_;
+  bool openedInRun_ = false;          // the port has been open in this run
   std::size_t closingSavedUpTo_ = 0;  // lines the closing's first save wrote
   std::string closingFailure_;        // why the closing's save failed
 };

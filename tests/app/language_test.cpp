@@ -94,6 +94,34 @@ TEST_F(Language, EachButtonWritesItsCaptions) {
   }
 }
 
+// What a save does, on the Save button and on the check box that decides the
+// emptying: the folder, the new dated file, that the views are emptied only
+// with the box ticked, and never by Stop COM.
+TEST_F(Language, TheSaveTooltipsSayWhatASaveDoesInEachLanguage) {
+  const char* const emptied[] = {"notīra", "очищает", "empties"};
+  const char* const dated[] = {"datumu", "датой", "date"};
+  QStringList seen;
+  for (i18n::Language l : {i18n::lgRussian, i18n::lgEnglish, i18n::lgLatvian}) {
+    SCOPED_TRACE(l);
+    Select(l);
+    const QString save = form.Button3->toolTip();
+    const QString box = form.CheckBox1->toolTip();
+    EXPECT_TRUE(save.contains(u"~/kelmira")) << save.toStdString();
+    EXPECT_TRUE(save.contains(QString::fromUtf8(kCaptions[l].checkBox1)))
+        << save.toStdString();
+    for (const QString& tip : {save, box}) {
+      EXPECT_TRUE(tip.contains(QString::fromUtf8(emptied[l])))
+          << tip.toStdString();
+      EXPECT_TRUE(tip.contains(QString::fromUtf8(dated[l])))
+          << tip.toStdString();
+    }
+    EXPECT_TRUE(box.contains(u"Stop COM")) << box.toStdString();
+    seen << save << box;
+  }
+  seen.removeDuplicates();
+  EXPECT_EQ(seen.size(), 6);  // each language its own
+}
+
 TEST_F(Language, RoundTripGivesTheFirstCaptionsAgain) {
   Select(i18n::lgRussian);
   Select(i18n::lgEnglish);

@@ -329,10 +329,12 @@ TEST_F(Reconnect, StartAtLaunchStartsTheRunOnceTheWindowIsShown) {
 TEST_F(Reconnect, StartAtLaunchWaitsForAPortThatIsNotThereYet) {
   MakeForm(true);
   Show();
-  const std::string lost =
-      LostLine(std::string(i18n::PortMissingText[i18n::lgLatvian]));
-  ASSERT_TRUE(WaitForLastLine(lost));
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{kStartLine, lost}));
+  // The port was never open: the line says so, not that a line was lost.
+  const std::string notOpened =
+      " PORTU NEVAR ATVĒRT " + kDate + " " + kTime + " " + Port() + ": " +
+      std::string(i18n::PortMissingText[i18n::lgLatvian]) + "; gaida portu";
+  ASSERT_TRUE(WaitForLastLine(notOpened));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{kStartLine, notOpened}));
   ExpectWaiting();
 
   auto a = NewLine();

@@ -43,4 +43,21 @@ TEST_F(SettingsFile, RandomBytesAreKeptAsideAndAFreshFileIsWritten) {
   EXPECT_NE(fresh.find("[port]"), std::string::npos) << fresh;
 }
 
+// A port chosen and never started is on disk within a second or so, before
+// any close: a killed window keeps it.
+TEST_F(SettingsFile, AChangeIsWrittenWithoutACloseAndSurvivesAKill) {
+  const std::string port = (Home() / "ttyNone").string();
+  const std::string field = "field=" + port;
+  Launch(false, port);  // --port changes the field at start
+  std::string text;
+  ASSERT_TRUE(WaitFor([&] {
+    text = fs::exists(Settings()) ? ReadFile(Settings()) : std::string();
+    return text.find(field) != std::string::npos;
+  })) << text;
+  EXPECT_EQ(EndWith(SIGKILL), -1);  // killed: no close wrote anything
+  text = ReadFile(Settings());
+  EXPECT_NE(text.find(field), std::string::npos) << text;
+  EXPECT_EQ(text.find("@Invalid()"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -415,7 +415,7 @@ TEST_F(DaemonRuns, WaitsForAMissingPortAndLogsItsComing) {
   Launch(daemon);
   ASSERT_TRUE(Told("READY=1"));
   EXPECT_EQ(Told("STATUS=w"), "STATUS=waiting for " + port.string());
-  EXPECT_TRUE(daemon.ErrHolds(" LINE LOST ")) << daemon.Err();
+  EXPECT_TRUE(daemon.ErrHolds(" PORT NOT OPENED ")) << daemon.Err();
 
   fs::create_symlink(pty_.SlavePath(), port);
   EXPECT_TRUE(daemon.ErrHolds(" LINE BACK ")) << daemon.Err();

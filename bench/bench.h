@@ -94,6 +94,6 @@ void RunService(const Options& options, Report& report);
 void RunMqtt(const Options& options, Report& report);
 void RunPlant(const Options& options, Report& report);
 // The stations' side of RunPlant, in a process of its own.
-int RunPlantPublisher(int port, int stations, double seconds);
+int RunPlantPublisher(int port, int stations, double seconds, int alarmed);
 
 }  // namespace bench

@@ -135,9 +135,9 @@ int UsableCores() {
 
 int main(int argc, char** argv) {
   // The plant benchmark's stations, started by the benchmark itself.
-  if (argc == 5 && std::strcmp(argv[1], "--plant-publisher") == 0) {
+  if (argc == 6 && std::strcmp(argv[1], "--plant-publisher") == 0) {
     return bench::RunPlantPublisher(std::atoi(argv[2]), std::atoi(argv[3]),
-                                    std::atof(argv[4]));
+                                    std::atof(argv[4]), std::atoi(argv[5]));
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   QApplication app(argc, argv);

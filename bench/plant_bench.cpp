@@ -66,7 +66,7 @@ std::int64_t SentNsOf(const QByteArray& payload) {
 
 }  // namespace
 
-int RunPlantPublisher(int port, int stations, double seconds) {
+int RunPlantPublisher(int port, int stations, double seconds, int alarmed) {
   mosquitto_lib_init();
   mosquitto* client = mosquitto_new(nullptr, true, nullptr);
   if (!client || mosquitto_connect(client, "127.0.0.1", port, 30) != 0 ||
@@ -87,7 +87,9 @@ int RunPlantPublisher(int port, int stations, double seconds) {
   for (int s = 0; s < stations; ++s) {
     const QByteArray base = "relay-monitor/" + Id(s) + '/';
     publish(base + "status", "online", true);
-    publish(base + "line", "ok", true);
+    // The first `alarmed` stations report with their line lost: an active
+    // alarm each, blinking in the list and on their rows.
+    publish(base + "line", s < alarmed ? "lost: bench" : "ok", true);
     for (int i = 1; i <= 16; ++i) {
       publish(base + "input/" + QByteArray::number(i), InputPayload(i, 0),
               true);
@@ -124,12 +126,23 @@ int RunPlantPublisher(int port, int stations, double seconds) {
   return 0;
 }
 
-void RunPlant(const Options& o, Report& report) {
-  report.Section("Plant view: " + Num(o.plantStations) +
-                 " stations, one report a second each, through Mosquitto");
+namespace {
+
+// The view under the stations' reports; `defaults`: a broker on its default
+// settings (a thousand QoS 1 messages queued per client at most), else one
+// that queues without limit; `alarmed` stations with an active alarm.
+void RunPlantLoad(const Options& o, Report& report, bool defaults,
+                  int alarmed) {
+  report.Section(
+      "Plant view: " + Num(o.plantStations) +
+      " stations, one report a second each, through Mosquitto" +
+      (defaults ? std::string(" on its default settings") : std::string()) +
+      (alarmed > 0 ? ", " + Num(alarmed) + " active alarms" : std::string()));
   QTemporaryDir folder;
-  MosquittoBroker broker(folder.path().toStdString(),
-                         {.extra = "max_queued_messages 0\n"});
+  MosquittoBroker broker(
+      folder.path().toStdString(),
+      {.extra =
+           defaults ? std::string() : std::string("max_queued_messages 0\n")});
   if (!broker.running()) {
     report.Note("mosquitto did not start: " + broker.output());
     return;
@@ -212,10 +225,10 @@ void RunPlant(const Options& o, Report& report) {
   window.View()->viewport()->installEventFilter(&paints);
   QProcess publisher;
   publisher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  publisher.start(
-      QCoreApplication::applicationFilePath(),
-      {QStringLiteral("--plant-publisher"), broker.portText(),
-       QString::number(o.plantStations), QString::number(o.plantSeconds)});
+  publisher.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--plant-publisher"), broker.portText(),
+                   QString::number(o.plantStations),
+                   QString::number(o.plantSeconds), QString::number(alarmed)});
   const double cpuStart = CpuSeconds();
   const auto start = Clock::now();
   runStart = start;
@@ -292,6 +305,18 @@ void RunPlant(const Options& o, Report& report) {
       "heap per station after the run",
       Num(static_cast<double>(HeapBytes() - heapBefore) / o.plantStations) +
           " bytes");
+  if (alarmed > 0) {
+    report.Row("alarms in the list at the end",
+               Num(window.AlarmView()->model()->rowCount()), Num(alarmed),
+               window.AlarmView()->model()->rowCount() == alarmed);
+  }
+}
+
+}  // namespace
+
+void RunPlant(const Options& o, Report& report) {
+  RunPlantLoad(o, report, false, 0);
+  RunPlantLoad(o, report, true, std::min(100, o.plantStations));
 
   // --- A day of reports, fed without the broker, for the memory ---------
   if (o.plantDayStations == 0) return;

@@ -8,6 +8,6 @@ void RunPlant(const Options&, Report& report) {
   report.Note("not built: no libmosquitto");
 }
 
-int RunPlantPublisher(int, int, double) { return 1; }
+int RunPlantPublisher(int, int, double, int) { return 1; }
 
 }  // namespace bench

@@ -140,12 +140,15 @@ TEST_F(Comm32Test, APauseLongerThanTheReadIntervalSplitsAReport) {
 }
 
 TEST_F(Comm32Test, ChunksEndAt2048Bytes) {
+  // Only the size ends a chunk here, however the bytes trickle in on a busy
+  // machine; the last chunk ends by the pause after it.
+  port_.ReadInterval = 1000;
   port_.OpenPort();
   std::string data(5000, '\0');
   for (std::size_t i = 0; i < data.size(); ++i)
     data[i] = static_cast<char>(i * 7);
   pty_.Write(data);
-  ASSERT_TRUE(WaitForChunks(3));
+  ASSERT_TRUE(WaitForChunks(3, 10000));
   QTest::qWait(100);  // nothing else follows
   const auto chunks = Chunks();
   ASSERT_EQ(chunks.size(), 3u);

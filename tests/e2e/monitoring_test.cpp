@@ -227,10 +227,13 @@ TEST_F(Monitoring, AReportWithAPauseInsideArrivesAsTwo) {
 }
 
 TEST_F(Monitoring, FiveThousandBytesArriveAsChunksOf2048) {
+  // Only the size ends a chunk here, however the bytes trickle in on a busy
+  // machine; the last chunk ends by the pause after it.
+  form_->Station().Comm()->ReadInterval = 1000;
   StartCom();
   const Bytes data(5000, 'A');  // a kind that writes no line
   pty_.Write(data);
-  ASSERT_TRUE(WaitForChunks(3));
+  ASSERT_TRUE(WaitForChunks(3, 10000));
   QTest::qWait(100);  // nothing else follows
   std::vector<std::size_t> sizes;
   for (const Bytes& c : Chunks()) sizes.push_back(c.size());

@@ -10,6 +10,7 @@
 #include "app/unattended_close.h"
 #include "plantview/plant_launch.h"
 #include "station/closing_signals.h"
+#include "widgets/screen_fit.h"
 
 namespace {
 
@@ -46,6 +47,8 @@ int main(int argc, char* argv[]) {
 
   QApplication app(argc, argv);
   NameTheProgram();
+  // No window opens larger than its screen, nor off it.
+  const ScreenFit screenFit;
   // Every window's and the tray's, where a window sets none of its own.
   QApplication::setWindowIcon(ProgramIcon());
   // The desktop finds the window's icon through the desktop entry's name.

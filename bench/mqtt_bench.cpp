@@ -3,11 +3,13 @@
 // then 1,000 stations into that one broker, counted by a subscriber there.
 #include <mosquitto.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -25,6 +27,7 @@
 #include "bench/bench.h"
 #include "decoder/report_decoder.h"
 #include "logstore/log_lines.h"
+#include "mqtt/payloads.h"
 #include "mqtt/publisher.h"
 #include "mqtt/station_feed.h"
 #include "publish/station_publishing.h"
@@ -38,7 +41,9 @@ namespace {
 // Mosquitto on a free port of 127.0.0.1, ready once it says it is running.
 class Broker {
  public:
-  explicit Broker(const QString& folder) {
+  // `defaults`: Mosquitto's own queue limits (1,000 messages waiting for a
+  // subscriber, 20 in flight to it); otherwise none.
+  explicit Broker(const QString& folder, bool defaults = false) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
@@ -51,7 +56,8 @@ class Broker {
     const QString config = folder + QStringLiteral("/mosquitto.conf");
     std::ofstream(config.toStdString())
         << "listener " << port_ << " 127.0.0.1\nallow_anonymous true\n"
-        << "max_connections -1\nmax_queued_messages 0\n"
+        << "max_connections -1\n"
+        << (defaults ? "" : "max_queued_messages 0\n")
         << "log_dest stderr\nlog_type error\nlog_type information\n"
         << (::geteuid() == 0 ? "user root\n" : "");
     process_.setProcessChannelMode(QProcess::MergedChannels);
@@ -320,6 +326,200 @@ void Throughput(int port, int reports, Report& report) {
              Num(double(leftOut)));
 }
 
+// The processor time of this process so far: every thread's, in seconds.
+double ProcessSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// A subscriber in a process of its own (its processor time is not this
+// process's): mosquitto_sub at QoS 1, until `count` messages or a minute.
+class CountingSub {
+ public:
+  CountingSub(int port, const QString& topic, int count) {
+    // A retained word on a topic of its own tells that the subscription
+    // stands: it comes first, then `count` messages. Its output goes to a
+    // file, so nothing here holds it up.
+    const QString ready = topic + QStringLiteral("-ready");
+    QProcess::execute(QStringLiteral("mosquitto_pub"),
+                      {"-h", "127.0.0.1", "-p", QString::number(port), "-q",
+                       "1", "-r", "-t", ready, "-m", "ready"});
+    file_ = folder_.filePath(QStringLiteral("messages"));
+    process_.setStandardOutputFile(file_);
+    process_.start(
+        QStringLiteral("mosquitto_sub"),
+        {"-h", "127.0.0.1", "-p", QString::number(port), "-q", "1", "-t", topic,
+         "-t", ready, "-C", QString::number(count + 1), "-W", "60"});
+    const auto until = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < until && !Output().contains("ready"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // The distinct ids that came, once it has ended.
+  std::size_t DistinctIds() {
+    process_.waitForFinished(70000);
+    std::set<QByteArray> ids;
+    for (const QByteArray& line : Output().split('\n')) {
+      const qsizetype at = line.indexOf("\"id\":\"");
+      if (!line.startsWith('{') || at < 0) continue;
+      const qsizetype end = line.indexOf('"', at + 6);
+      ids.insert(line.mid(at + 6, end - at - 6));
+    }
+    return ids.size();
+  }
+
+ private:
+  QByteArray Output() const {
+    QFile f(file_);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
+
+  QTemporaryDir folder_;
+  QString file_;
+  QProcess process_;
+};
+
+// A plain libmosquitto client as a program would write one: its own loop
+// thread, a window of 64 in flight, each payload published at QoS 1; done
+// when the broker has acknowledged every one.
+double RawClientSeconds(int port, const std::vector<QByteArray>& payloads) {
+  struct Acks {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t count = 0;
+    bool connected = false;
+  } acks;
+  mosquitto* m = mosquitto_new(nullptr, true, &acks);
+  mosquitto_max_inflight_messages_set(m, 64);
+  mosquitto_connect_callback_set(m, [](mosquitto*, void* a, int) {
+    auto* acks = static_cast<Acks*>(a);
+    std::lock_guard lock(acks->mutex);
+    acks->connected = true;
+    acks->changed.notify_all();
+  });
+  mosquitto_publish_callback_set(m, [](mosquitto*, void* a, int) {
+    auto* acks = static_cast<Acks*>(a);
+    std::lock_guard lock(acks->mutex);
+    ++acks->count;
+    acks->changed.notify_all();
+  });
+  mosquitto_connect(m, "127.0.0.1", port, 60);
+  mosquitto_loop_start(m);
+  {
+    std::unique_lock lock(acks.mutex);
+    acks.changed.wait_for(lock, std::chrono::seconds(10),
+                          [&] { return acks.connected; });
+  }
+  const double before = ProcessSeconds();
+  for (const QByteArray& p : payloads)
+    mosquitto_publish(m, nullptr, "relay-monitor/raw/event", int(p.size()),
+                      p.constData(), 1, false);
+  {
+    std::unique_lock lock(acks.mutex);
+    acks.changed.wait_for(lock, std::chrono::seconds(60),
+                          [&] { return acks.count >= payloads.size(); });
+  }
+  const double seconds = ProcessSeconds() - before;
+  mosquitto_disconnect(m);
+  mosquitto_loop_stop(m, false);
+  mosquitto_destroy(m);
+  return seconds;
+}
+
+// A burst of `events` change reports into a station, publishing off and
+// on, and the same events' payloads from a raw client: what publishing
+// costs per event, and whether the burst arrives whole at a broker with
+// its default limits.
+void Burst(int events, Report& report) {
+  QTemporaryDir brokerFolder;
+  Broker broker(brokerFolder.path(), true);
+  if (!broker.running()) return report.Note("mosquitto did not start");
+  const int port = broker.port();
+  std::int64_t leftOut = 0;
+  std::size_t stationGot = 0;
+  std::vector<QByteArray> payloads;
+  auto run = [&](bool publish) {
+    QTemporaryDir folder;
+    station::StationOptions options;
+    options.logDirectory = folder.path().toStdString() + "/logs";
+    options.journalFolder = folder.path().toStdString() + "/journal";
+    station::Station station(std::move(options));
+    std::unique_ptr<StationPublishing> publishing;
+    std::unique_ptr<CountingSub> sub;
+    if (publish) {
+      sub = std::make_unique<CountingSub>(
+          port, QStringLiteral("relay-monitor/burst/event"), events);
+      publishing = std::make_unique<StationPublishing>(
+          station, ConfigFor(port, QStringLiteral("burst")));
+      publishing->Start();
+      WaitConnected(publishing->publisher(), 10000);
+    }
+    const double before = ProcessSeconds();
+    const auto start = Clock::now();
+    for (int i = 0; i < events; ++i) {
+      const std::uint8_t change[] = {'1', std::uint8_t(i % 2 ? 0xFF : 0xFE),
+                                     0xFF};
+      station.ReceiveChunk(change, sizeof change);
+    }
+    const double wall = SecondsSince(start);
+    if (publishing) {
+      // Until the broker has acknowledged every event.
+      const auto until = Clock::now() + std::chrono::seconds(60);
+      while (publishing->Status().queued > 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      leftOut = publishing->Status().leftOut;
+    }
+    const double cpu = ProcessSeconds() - before;
+    if (publishing) {
+      publishing->Stop();
+      stationGot = sub->DistinctIds();
+    }
+    if (payloads.empty()) {
+      // The same events as the station writes them, for the raw client.
+      mqtt::LogEvent e;
+      e.at = QDateTime::currentDateTime();
+      e.name = "NDP2";
+      e.input = 1;
+      for (int i = 0; i < events; ++i) {
+        e.state = i % 2;
+        e.text = std::string(
+            station.Log().Line(std::size_t(i) % station.Log().Count()));
+        payloads.push_back(
+            mqtt::EventPayload(e, QStringLiteral("0123456789abcdef"), i + 1));
+      }
+    }
+    return std::pair(cpu, double(events) / wall);
+  };
+  run(false);  // warm
+  const auto [offCpu, offRate] = run(false);
+  const auto [onCpu, onRate] = run(true);
+  CountingSub rawSub(port, QStringLiteral("relay-monitor/raw/event"), events);
+  const double raw = RawClientSeconds(port, payloads);
+  const std::size_t rawGot = rawSub.DistinctIds();
+
+  const double stationUs = (onCpu - offCpu) / events * 1e6;
+  const double rawUs = raw / events * 1e6;
+  report.Row("burst of " + Num(events) + ": reports/s, publishing off",
+             Num(offRate));
+  report.Row("  the same, publishing on (outbox on disk)", Num(onRate));
+  report.Row("  ratio on / off", Num(onRate / offRate, 3), ">= 0.90",
+             onRate / offRate >= 0.9);
+  report.Row("processor per event: the station's publishing (us)",
+             Num(stationUs, 2));
+  report.Row("processor per event: a raw libmosquitto client (us)",
+             Num(rawUs, 2));
+  report.Row("  ratio station / raw client", Num(stationUs / rawUs, 2),
+             "<= 1.5", stationUs / rawUs <= 1.5);
+  report.Row("burst at a default-limits broker's subscriber: the station",
+             Num(double(stationGot)) + " of " + Num(events) + " (left out " +
+                 Num(double(leftOut)) + ")",
+             "all", stationGot == std::size_t(events));
+  report.Row("  the same: the raw client",
+             Num(double(rawGot)) + " of " + Num(events), "all",
+             rawGot == std::size_t(events));
+}
+
 void ManyStations(int port, int stations, double seconds, Report& report) {
   Counter counter(port, "relay-monitor/+/event");
   std::vector<std::unique_ptr<mqtt::Publisher>> publishers;
@@ -412,6 +612,7 @@ void RunMqtt(const Options& o, Report& report) {
   Latency(broker.port(), o.mqttReports, report);
   SerialLatency(broker.port(), std::min(o.mqttReports, 300), report);
   Throughput(broker.port(), o.statusReports, report);
+  Burst(32'000, report);
   report.Section("8. " + Num(o.mqttStations) +
                  " stations, one report a second each, into that broker");
   ManyStations(broker.port(), o.mqttStations, o.mqttSeconds, report);

@@ -148,6 +148,7 @@ LoadedConfig ReadConfig(const KeyLookup& lookup, const QString& hostName) {
   read.Text(key::kPrefix, c.prefix);
   read.Text(key::kStation, c.station);
   read.Text(key::kCaFile, c.caFile);
+  read.Flag(key::kTlsUseSystemStore, c.tlsUseSystemStore);
   read.Text(key::kCertFile, c.certFile);
   read.Text(key::kKeyFile, c.keyFile);
   read.Text(key::kUser, c.user);
@@ -192,6 +193,9 @@ std::vector<Problem> Validate(const Config& c) {
       {key::kCaFile, &c.caFile},
       {key::kCertFile, &c.certFile},
       {key::kKeyFile, &c.keyFile}};
+  if (c.tlsUseSystemStore && !TlsBuiltIn())
+    found.push_back(
+        {Problem::kTlsNotBuilt, QLatin1String(key::kTlsUseSystemStore), {}});
   for (const auto& [name, file] : tlsFiles)
     if (!file->isEmpty() && !TlsBuiltIn())
       found.push_back({Problem::kTlsNotBuilt, QLatin1String(name), *file});

@@ -29,9 +29,12 @@ struct Config {
   int port = 0;  // 0: kPlainPort, or kTlsPort with TLS
   QString prefix = QStringLiteral("relay-monitor");
   QString station;  // the host name unless set
-  // TLS is on when caFile is given; the broker's certificate and name are
-  // always verified.
+  // TLS is on when caFile is given or tlsUseSystemStore is set; the
+  // broker's certificate and name are always verified.
   QString caFile;
+  // The system's trusted authorities too (Windows: its certificate store;
+  // elsewhere OpenSSL's default folders).
+  bool tlsUseSystemStore = false;
   QString certFile;  // a client certificate, with its keyFile
   QString keyFile;
   QString user;
@@ -42,7 +45,7 @@ struct Config {
   int keepDays = 7;
   int outboxMegabytes = 64;
 
-  bool tls() const { return !caFile.isEmpty(); }
+  bool tls() const { return !caFile.isEmpty() || tlsUseSystemStore; }
   int effectivePort() const {
     return port != 0 ? port : (tls() ? kTlsPort : kPlainPort);
   }
@@ -87,6 +90,7 @@ inline constexpr char kPort[] = "port";
 inline constexpr char kPrefix[] = "prefix";
 inline constexpr char kStation[] = "station";
 inline constexpr char kCaFile[] = "caFile";
+inline constexpr char kTlsUseSystemStore[] = "tlsUseSystemStore";
 inline constexpr char kCertFile[] = "certFile";
 inline constexpr char kKeyFile[] = "keyFile";
 inline constexpr char kUser[] = "user";

@@ -19,6 +19,7 @@
 
 #include "mqtt/own_retained.h"
 #include "mqtt/payloads.h"
+#include "mqtt/tls_context.h"
 #include "mqtt/tls_support.h"
 #include "mqtt/topics.h"
 
@@ -102,6 +103,10 @@ class PublisherWorker : public QObject {
     tick_->setInterval(kTickMs);
     connect(tick_, &QTimer::timeout, this,
             [this] { Service(Activity::kTick); });
+    batchTimer_ = new QTimer(this);
+    batchTimer_->setSingleShot(true);
+    batchTimer_->setInterval(1);
+    connect(batchTimer_, &QTimer::timeout, this, [this] { Woken(); });
     retry_ = new QTimer(this);
     retry_->setSingleShot(true);
     connect(retry_, &QTimer::timeout, this, [this] { Attempt(); });
@@ -109,12 +114,18 @@ class PublisherWorker : public QObject {
   }
 
   // New events or states were recorded.
+  // A burst takes few wake-ups: after a pass that took events the flag
+  // stays up and the worker looks again a millisecond later, taking what
+  // came meanwhile as one batch; a pass that finds nothing new lowers it.
   void Woken() {
-    {
-      std::lock_guard lock(owner_.mutex_);
-      owner_.wakePosted_ = false;
-    }
     Pump();
+    std::lock_guard lock(owner_.mutex_);
+    if (tookEvents_ && batchTimer_ != nullptr) {
+      tookEvents_ = false;
+      batchTimer_->start();
+      return;
+    }
+    owner_.wakePosted_ = false;
   }
 
   void Shutdown() {
@@ -150,6 +161,8 @@ class PublisherWorker : public QObject {
     FlushAcks();
     delete tick_;
     delete retry_;
+    delete batchTimer_;
+    batchTimer_ = nullptr;
     tick_ = retry_ = nullptr;
     SetStatus(BrokerStatus::kOff, {});
     thread()->quit();
@@ -192,7 +205,19 @@ class PublisherWorker : public QObject {
       if (password) password->fill('\0');
       if (rc != MOSQ_ERR_SUCCESS) return Failed(mosquitto_strerror(rc));
     }
-    if (config_.tls()) {
+    if (config_.tlsUseSystemStore) {
+      // A context of our own, which the library uses as it is.
+      std::string error;
+      void* context = SystemStoreTlsContext(
+          config_.host, {config_.caFile, config_.certFile, config_.keyFile},
+          error);
+      if (context == nullptr) return Failed(error);
+      int rc = mosquitto_int_option(mosq_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+      if (rc == MOSQ_ERR_SUCCESS)
+        rc = mosquitto_void_option(mosq_, MOSQ_OPT_SSL_CTX, context);
+      FreeTlsContext(context);  // the client holds its own reference
+      if (rc != MOSQ_ERR_SUCCESS) return Failed(Reason(rc, errno));
+    } else if (config_.tls()) {
       const QByteArray ca = config_.caFile.toLocal8Bit();
       const QByteArray cert = config_.certFile.toLocal8Bit();
       const QByteArray key = config_.keyFile.toLocal8Bit();
@@ -263,6 +288,10 @@ class PublisherWorker : public QObject {
     }
     const int error = errno;
     FlushAcks();
+    if (pumpDue_ && mosq_ != nullptr && rc == MOSQ_ERR_SUCCESS) {
+      pumpDue_ = false;
+      Pump();
+    }
     if (mosq_ == nullptr) return;
     if (rc != MOSQ_ERR_SUCCESS) return Ended(Reason(rc, error));
     if (!connected_ && connectDeadline_.isValid() &&
@@ -347,6 +376,7 @@ class PublisherWorker : public QObject {
       if (owner_.incoming_.empty()) return;
       taken_.swap(owner_.incoming_);
     }
+    tookEvents_ = true;
     batch_.clear();
     batch_.reserve(taken_.size());
     for (Publisher::Pending& p : taken_)
@@ -467,11 +497,10 @@ class PublisherWorker : public QObject {
     if (const auto f = inflight_.find(mid); f != inflight_.end()) {
       if (!f->second.replay) {
         acked_.push_back(f->second.event.id);
-        std::lock_guard lock(owner_.mutex_);
         --owner_.held_;
       }
       inflight_.erase(f);
-      Pump();
+      pumpDue_ = true;  // once the library's pass is over, for all of them
       return;
     }
     if (drained_ != nullptr && Drained()) drained_->quit();
@@ -641,6 +670,9 @@ class PublisherWorker : public QObject {
   std::deque<OutboxEvent> pending_;  // in the outbox, not sent yet
   std::vector<std::int64_t> acked_;  // to be marked in the outbox
   std::uint64_t appends_ = 0;
+  bool pumpDue_ = false;     // acknowledgements came: the window has room
+  bool tookEvents_ = false;  // since the last wake-up
+  QTimer* batchTimer_ = nullptr;
   struct Flight {
     OutboxEvent event;  // a replay's without its payload
     bool replay;

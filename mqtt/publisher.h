@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QThread>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -46,7 +47,9 @@ struct PublisherOptions {
   std::chrono::milliseconds firstRetry{1000};  // doubles after each failure
   std::chrono::milliseconds lastRetry{30'000};
   std::chrono::milliseconds connectTimeout{10'000};  // TCP, TLS and CONNACK
-  std::chrono::milliseconds stopTimeout{3000};       // for the last events
+  // For the last events at a clean stop (those left stay in the outbox):
+  // short, so a service ends well within its manager's stop timeout.
+  std::chrono::milliseconds stopTimeout{1500};
   int keepAliveSeconds = 30;
   // The outbox's database; empty: one in memory, lost with the process.
   std::filesystem::path outboxFile;
@@ -106,7 +109,9 @@ class Publisher : public QObject, public StationSink {
   };
   mutable std::mutex mutex_;
   std::vector<Pending> incoming_;  // not in the outbox yet
-  std::int64_t held_ = 0;  // events not acknowledged yet, incoming_'s too
+  // Events not acknowledged yet, incoming_'s too (counted down by the
+  // worker without the lock).
+  std::atomic<std::int64_t> held_ = 0;
   std::int64_t nextSeq_ = 1;
   std::int64_t leftOut_ = 0;     // in the current episode
   std::int64_t toAnnounce_ = 0;  // of episodes that ended, once sent

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "mqtt/tls_context.h"
 #include "mqtt/topics.h"
 
 namespace plant {
@@ -72,7 +73,22 @@ bool PlantSubscriber::Start() {
         client_, user.constData(),
         login_.password ? password.constData() : nullptr);
   }
-  if (rc == MOSQ_ERR_SUCCESS && !login_.caFile.isEmpty()) {
+  if (rc == MOSQ_ERR_SUCCESS && login_.tlsUseSystemStore) {
+    // The system's authorities, and the CA file too: a context of our own.
+    std::string error;
+    void* context = mqtt::SystemStoreTlsContext(
+        login_.host, {login_.caFile, login_.certFile, login_.keyFile}, error);
+    if (context == nullptr) {
+      problem_ = QString::fromStdString(error);
+      mosquitto_destroy(client_);
+      client_ = nullptr;
+      return false;
+    }
+    rc = mosquitto_int_option(client_, MOSQ_OPT_SSL_CTX_WITH_DEFAULTS, 0);
+    if (rc == MOSQ_ERR_SUCCESS)
+      rc = mosquitto_void_option(client_, MOSQ_OPT_SSL_CTX, context);
+    mqtt::FreeTlsContext(context);
+  } else if (rc == MOSQ_ERR_SUCCESS && !login_.caFile.isEmpty()) {
     const QByteArray ca = login_.caFile.toLocal8Bit();
     const QByteArray cert = login_.certFile.toLocal8Bit();
     const QByteArray key = login_.keyFile.toLocal8Bit();

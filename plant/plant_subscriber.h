@@ -26,12 +26,14 @@ struct mosquitto_message;
 
 namespace plant {
 
-// Where the broker is and how to log in; TLS when caFile is given, with
-// the broker's certificate and name always verified.
+// Where the broker is and how to log in; TLS when caFile is given or the
+// system's authorities are asked for, with the broker's certificate and
+// name always verified.
 struct BrokerLogin {
   QString host = QStringLiteral("localhost");
   int port = 1883;
   QString caFile;
+  bool tlsUseSystemStore = false;
   QString certFile;
   QString keyFile;
   QString user;

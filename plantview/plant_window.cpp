@@ -364,6 +364,7 @@ bool PlantWindow::Start() {
   login.host = c.host;
   login.port = c.effectivePort();
   login.caFile = c.caFile;
+  login.tlsUseSystemStore = c.tlsUseSystemStore;
   login.certFile = c.certFile;
   login.keyFile = c.keyFile;
   login.user = c.user;

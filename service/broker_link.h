@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "mqtt/broker_status.h"
 #include "mqtt/mqtt_config.h"
 
 namespace station {
@@ -19,7 +20,8 @@ namespace service {
 class BrokerLink {
  public:
   // A change of the connection, in the station's language.
-  using Tell = std::function<void(const std::string& text, bool trouble)>;
+  using Tell = std::function<void(const std::string& text,
+                                  const mqtt::BrokerStatus& status)>;
 
   virtual ~BrokerLink() = default;
   // A clean stop: the retained state goes "offline".

@@ -16,9 +16,7 @@ class Publishing : public BrokerLink {
     QObject::connect(&publishing_, &StationPublishing::statusChanged,
                      &publishing_, [this](const mqtt::BrokerStatus& status) {
                        tell_(mqtt::StatusText(station_.Language(), status),
-                             status.state == mqtt::BrokerStatus::kAway ||
-                                 status.state == mqtt::BrokerStatus::kRefused ||
-                                 status.duplicateId);
+                             status);
                      });
   }
   std::vector<mqtt::Problem> Start() { return publishing_.Start(); }

@@ -1,5 +1,7 @@
 #include "service/event_journal.h"
 
+#include <QDir>
+
 #include "comm32/port_name.h"
 #include "i18n/format.h"
 #include "i18n/service_texts.h"
@@ -75,7 +77,8 @@ EventJournal::EventJournal(station::Station& station, std::string stationName,
           [this](station::SaveReason, const QString& file) {
             Flush();
             sinceSave_ = 0;
-            const std::string name = file.toStdString();
+            const std::string name =
+                QDir::toNativeSeparators(file).toStdString();
             Write(EventKind::kSave, Priority::kInfo,
                   i18n::FormatText(
                       i18n::ServiceSavedFormat[station_.Language()], {name}),

@@ -1,8 +1,8 @@
 // relay-monitord: one relay monitor station without a window, as a service.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTimer>
-#include <cstdio>
 
 #include "service/daemon_command_line.h"
 #include "service/daemon_signals.h"
@@ -10,6 +10,7 @@
 #include "service/service_places.h"
 #include "service/station_config.h"
 #include "service/station_service.h"
+#include "service/system_journal.h"
 #include "service/watchdog.h"
 
 namespace {
@@ -28,11 +29,18 @@ int Run(int argc, char* argv[]) {
   const QString instance = QFileInfo(line.config()).completeBaseName();
   service::ServicePlaces places{line.config(),
                                 service::ServiceJournalFolder(instance),
-                                service::ServiceLogFolder(instance)};
+                                service::ServiceLogFolder(instance),
+                                service::ServiceTraceFolder(instance)};
   service::ConfigReading reading =
       service::ReadStationConfig(places.configFile, places.defaultLogFolder);
   if (!reading.config) {
-    std::fprintf(stderr, "%s\n", reading.problem.c_str());
+    service::JournalEvent refused;
+    refused.message = reading.problem;
+    refused.kind = service::EventKind::kConfiguration;
+    refused.priority = service::Priority::kError;
+    refused.station = instance.toStdString();
+    refused.file = QDir::toNativeSeparators(places.configFile).toStdString();
+    service::WriteRefusal(refused);
     return service::kConfigExitStatus;
   }
 

@@ -17,6 +17,10 @@ void NotifyWatchdog();
 void NotifyStatus(std::string_view text);
 // The service saves and ends.
 void NotifyStopping();
+// No call waits for the manager: READY, STOPPING or WATCHDOG that its full
+// socket refused are owed and go with the next message; this sends them
+// now (the service calls it every second).
+void NotifyOwed();
 
 // The manager's watchdog interval for this process; none when it watches
 // none.

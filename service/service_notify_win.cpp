@@ -13,6 +13,8 @@ void NotifyStatus(std::string_view) {}
 
 void NotifyStopping() { windows::ReportState(SERVICE_STOP_PENDING); }
 
+void NotifyOwed() {}
+
 std::optional<std::chrono::microseconds> WatchdogInterval() {
   return std::nullopt;
 }

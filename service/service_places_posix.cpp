@@ -40,4 +40,6 @@ std::filesystem::path ServiceLogFolder(const QString& instance) {
   return Home() / "kelmira" / instance.toStdString();
 }
 
+std::filesystem::path ServiceTraceFolder(const QString&) { return {}; }
+
 }  // namespace service

@@ -1,5 +1,6 @@
 #include "service/station_config.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
@@ -35,10 +36,12 @@ struct Problem {
 
 // The broker client's keys, read by its own reader.
 constexpr const char* kMqttKeys[] = {
-    mqtt::key::kEnabled,      mqtt::key::kHost,         mqtt::key::kPort,
-    mqtt::key::kPrefix,       mqtt::key::kStation,      mqtt::key::kCaFile,
-    mqtt::key::kCertFile,     mqtt::key::kKeyFile,      mqtt::key::kUser,
-    mqtt::key::kPasswordFile, mqtt::key::kHomeAssistant};
+    mqtt::key::kEnabled,       mqtt::key::kHost,
+    mqtt::key::kPort,          mqtt::key::kPrefix,
+    mqtt::key::kStation,       mqtt::key::kCaFile,
+    mqtt::key::kCertFile,      mqtt::key::kKeyFile,
+    mqtt::key::kUser,          mqtt::key::kPasswordFile,
+    mqtt::key::kHomeAssistant, mqtt::key::kTlsUseSystemStore};
 
 QString MqttKey(const char* name) {
   return QLatin1String(mqtt::key::kGroup) + u'/' + QLatin1String(name);
@@ -222,7 +225,7 @@ std::optional<std::string> PrepareLogFolder(const std::filesystem::path& folder,
 ConfigReading ReadStationConfig(const QString& file,
                                 const std::filesystem::path& defaultLogFolder) {
   i18n::Language language = i18n::lgEnglish;  // till the file names one
-  const std::string name = file.toStdString();
+  const std::string name = QDir::toNativeSeparators(file).toStdString();
   auto refuse = [&](const std::string& key, std::string_view why) {
     return ConfigReading{std::nullopt,
                          i18n::FormatText(i18n::ConfigProblemFormat[language],
@@ -287,6 +290,11 @@ ConfigReading ReadStationConfig(const QString& file,
   for (const settings_schema::Key& key : settings_schema::Keys()) {
     if (key.owner == Owner::kStation) read.StationKey(key, c);
     if (key.owner == Owner::kService) serviceKeys[key.name] = &key;
+  }
+  // "COM" alone opens nothing: a station needs its port named.
+  const QString portKey = QStringLiteral("port/field");
+  if (!read.problem() && c.port.trimmed().isEmpty()) {
+    read.Fail(portKey, i18n::ConfigEmptyText[language]);
   }
 
   const QString& nameKey = settings_schema::kStationNameKey;

@@ -25,8 +25,9 @@ bool SameRun(const StationSettings& a, const StationSettings& b) {
          a.autoSavePeriod == b.autoSavePeriod;
 }
 
-std::string Utf8(const std::filesystem::path& path) {
-  const std::u8string text = path.u8string();
+// As the system writes a path: backslashes on Windows.
+std::string Utf8(std::filesystem::path path) {
+  const std::u8string text = path.make_preferred().u8string();
   return std::string(text.begin(), text.end());
 }
 
@@ -36,7 +37,10 @@ StationService::StationService(ServicePlaces places, StationConfig config,
                                QObject* parent)
     : QObject(parent), places_(std::move(places)), config_(std::move(config)) {
   statusTimer_.setInterval(1000);
-  connect(&statusTimer_, &QTimer::timeout, this, &StationService::TellStatus);
+  connect(&statusTimer_, &QTimer::timeout, this, [this] {
+    NotifyOwed();  // what the manager's full socket refused
+    TellStatus();
+  });
 }
 
 StationService::~StationService() {
@@ -49,10 +53,14 @@ void StationService::Start() {
   NotifyStatus(StartingStatus(language));
 
   // The trace file of the serial line goes where the logs go, as the
-  // window's does after its first save.
-  QDir::setCurrent(QString::fromStdString(Utf8(config_.logFolder)));
+  // window's does after its first save, unless the service has a folder of
+  // its own for it.
   std::error_code ignored;
   std::filesystem::create_directories(places_.journalFolder, ignored);
+  if (!places_.traceFolder.empty())
+    std::filesystem::create_directories(places_.traceFolder, ignored);
+  QDir::setCurrent(QString::fromStdString(Utf8(
+      places_.traceFolder.empty() ? config_.logFolder : places_.traceFolder)));
 
   station::StationOptions options;
   options.logDirectory = config_.logFolder;
@@ -98,9 +106,16 @@ void StationService::Start() {
     std::string problem;
     broker_ = StartBrokerLink(
         *station_, config_.mqtt,
-        [this](const std::string& text, bool trouble) {
-          events_->Write(EventKind::kBroker,
-                         trouble ? Priority::kWarning : Priority::kInfo, text);
+        [this](const std::string& text, const mqtt::BrokerStatus& status) {
+          // A connection is worth noting; an attempt is not.
+          using S = mqtt::BrokerStatus;
+          const Priority priority =
+              status.state == S::kAway || status.state == S::kRefused ||
+                      status.duplicateId
+                  ? Priority::kWarning
+              : status.state == S::kConnected ? Priority::kNotice
+                                              : Priority::kInfo;
+          events_->Write(EventKind::kBroker, priority, text);
         },
         problem);
     if (!broker_) return Fail(problem, kConfigExitStatus);

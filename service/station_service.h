@@ -26,6 +26,8 @@ struct ServicePlaces {
   QString configFile;
   std::filesystem::path journalFolder;     // the journal of unsaved lines
   std::filesystem::path defaultLogFolder;  // where the file names none
+  std::filesystem::path traceFolder;       // the serial trace's; empty: the
+                                           // log folder
 };
 
 class StationService : public QObject {

@@ -53,4 +53,9 @@ std::vector<std::string> JournalFields(const JournalEvent& event);
 // when the journal cannot be reached.
 void WriteJournalEvent(const JournalEvent& event);
 
+// A configuration the service cannot start with, before any station: to
+// standard error, which systemd files in the journal itself; as a Windows
+// service to the event log too.
+void WriteRefusal(const JournalEvent& event);
+
 }  // namespace service

@@ -42,4 +42,8 @@ void WriteJournalEvent(const JournalEvent& event) {
   std::fflush(stderr);
 }
 
+void WriteRefusal(const JournalEvent& event) {
+  std::fprintf(stderr, "%s\n", event.message.c_str());
+}
+
 }  // namespace service

@@ -3,13 +3,15 @@
 #include <cstdio>
 #include <string>
 
+#include "service/event_log_gate.h"
 #include "service/system_journal.h"
 #include "service/windows_service.h"
 
-// As a service, the events go to Windows' Application event log under the
-// source "relay-monitord" (the installer registers it with this program's
-// message table, event 1 = the text as given). In a console they go to
-// standard error, as on Linux without a journal.
+// As a service, the events an operator acts on go to Windows' Application
+// event log under the source "relay-monitord" (the installer registers it
+// with this program's message table, event 1 = the text as given), each as
+// its plain text; the log's lines stay in the log files. In a console every
+// event goes to standard error, as on Linux without a journal.
 namespace service {
 
 namespace {
@@ -40,11 +42,7 @@ WORD EventType(Priority priority) {
 bool ReportToEventLog(const JournalEvent& event) {
   static const HANDLE source = RegisterEventSourceW(nullptr, L"relay-monitord");
   if (source == nullptr) return false;
-  // The log line first, then the fields to find it by, one a line.
-  std::string text = event.message;
-  const std::vector<std::string> fields = JournalFields(event);
-  for (std::size_t i = 1; i < fields.size(); ++i) text += "\r\n" + fields[i];
-  const std::wstring wide = Wide(text);
+  const std::wstring wide = Wide(event.message);
   const wchar_t* strings[] = {wide.c_str()};
   return ReportEventW(source, EventType(event.priority), 0, kEventText, nullptr,
                       1, 0, strings, nullptr) != FALSE;
@@ -53,10 +51,16 @@ bool ReportToEventLog(const JournalEvent& event) {
 }  // namespace
 
 void WriteJournalEvent(const JournalEvent& event) {
-  if (windows::RunningAsService() && ReportToEventLog(event)) return;
+  if (windows::RunningAsService()) {
+    // Events come from the station's thread only.
+    static EventLogGate gate;
+    if (!gate.Pass(event) || ReportToEventLog(event)) return;
+  }
   std::fwrite(event.message.data(), 1, event.message.size(), stderr);
   std::fputc('\n', stderr);
   std::fflush(stderr);
 }
+
+void WriteRefusal(const JournalEvent& event) { WriteJournalEvent(event); }
 
 }  // namespace service

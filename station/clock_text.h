@@ -22,3 +22,7 @@ ClockText ClockTextNow();
 ClockText ClockTextOf(const std::tm& local);
 // `moment` as local broken-down time.
 std::tm LocalTimeOf(std::time_t moment);
+// The time of day of `local` in the user's time format, without its seconds
+// unless `seconds`: a time axis's label, on a 12 or a 24 hour clock as the
+// user's locale has it ("2:05 PM", "14:05").
+std::string ClockOfDayText(const std::tm& local, bool seconds);

@@ -25,8 +25,9 @@ std::tm LocalTimeOf(std::time_t moment) {
   return local;
 }
 
-ClockText ClockTextOf(const std::tm& local) {
-  ClockText text;
+namespace {
+
+SYSTEMTIME SystemTimeOf(const std::tm& local) {
   SYSTEMTIME st{};
   st.wYear = static_cast<WORD>(local.tm_year + 1900);
   st.wMonth = static_cast<WORD>(local.tm_mon + 1);
@@ -34,6 +35,14 @@ ClockText ClockTextOf(const std::tm& local) {
   st.wHour = static_cast<WORD>(local.tm_hour);
   st.wMinute = static_cast<WORD>(local.tm_min);
   st.wSecond = static_cast<WORD>(local.tm_sec);
+  return st;
+}
+
+}  // namespace
+
+ClockText ClockTextOf(const std::tm& local) {
+  ClockText text;
+  const SYSTEMTIME st = SystemTimeOf(local);
   wchar_t buf[128];
   // The counts include the terminating null.
   int n = GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st,
@@ -43,4 +52,13 @@ ClockText ClockTextOf(const std::tm& local) {
   text.time = Utf8(buf, n - 1);
   text.moment = local;
   return text;
+}
+
+std::string ClockOfDayText(const std::tm& local, bool seconds) {
+  const SYSTEMTIME st = SystemTimeOf(local);
+  wchar_t buf[128];
+  const int n =
+      GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, seconds ? 0 : TIME_NOSECONDS,
+                      &st, nullptr, buf, 128);
+  return Utf8(buf, n - 1);
 }

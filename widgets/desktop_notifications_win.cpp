@@ -2,6 +2,7 @@
 #include <QSystemTrayIcon>
 
 #include "widgets/desktop_notifications.h"
+#include "widgets/notification_text.h"
 
 namespace {
 
@@ -41,9 +42,12 @@ bool DesktopNotifications::show(const DesktopNotification& notification) {
   // Windows keeps a balloon its own time; "until dismissed" is its longest.
   const int shownMs =
       notification.expireMs == 0 ? 24 * 60 * 60 * 1000 : notification.expireMs;
-  platform_->tray->showMessage(notification.summary, notification.body,
-                               IconOf(notification.urgency),
-                               shownMs < 0 ? 10000 : shownMs);
+  // The balloon holds only so much; Qt would cut it mid-word. The window
+  // shows the whole text.
+  platform_->tray->showMessage(
+      FitAtWord(notification.summary, kBalloonTitleLongest),
+      FitAtWord(notification.body, kBalloonTextLongest),
+      IconOf(notification.urgency), shownMs < 0 ? 10000 : shownMs);
   emit delivered(notification.tag);
   return true;
 }

@@ -28,10 +28,6 @@ constexpr double kMaxPerPixel = 86400.0 * 365;  // a year per pixel
 constexpr double kInitialSpan = 600;            // ten minutes
 constexpr double kYoungMinSpan = 10;  // a run of seconds: not 100 px a second
 
-QString Two(int v) {
-  return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
-}
-
 // Dates and times read as the log's lines do: the user's short date and
 // long time.
 std::tm TmOf(const timeline::CivilTime& c) {
@@ -48,10 +44,9 @@ std::tm TmOf(const timeline::CivilTime& c) {
 QString DateOf(const timeline::CivilTime& c) {
   return FromUtf8(ClockTextOf(TmOf(c)).date);
 }
+// On the user's clock, 12 or 24 hours.
 QString ClockOf(const timeline::CivilTime& c, bool seconds) {
-  QString s = Two(c.hour) + QLatin1Char(':') + Two(c.minute);
-  if (seconds) s += QLatin1Char(':') + Two(c.second);
-  return s;
+  return FromUtf8(ClockOfDayText(TmOf(c), seconds));
 }
 QString MomentText(Seconds t) {
   const ClockText text = ClockTextOf(TmOf(timeline::CivilOf(t)));

@@ -9,7 +9,7 @@
 ; Per machine into Program Files, one Start menu folder, registered with
 ; Windows as an uninstallable program; a newer version installs over an
 ; older one in place; /S installs silently (for roll-outs), /D=FOLDER picks
-; the folder.
+; the folder (last on the line, quoted or not).
 
 Unicode true
 Target amd64-unicode
@@ -21,6 +21,8 @@ SetCompressor /SOLID lzma
 !include FileFunc.nsh
 !include LogicLib.nsh
 !include x64.nsh
+!include StrFunc.nsh
+${StrStr}
 
 !define NAME "Relay Monitor"
 !define PUBLISHER "The Relay Monitor developers"
@@ -56,6 +58,10 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "2026 ${PUBLISHER}"
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_COMPONENTS
+!ifdef SERVICE
+; The station service's port, when the service is ticked.
+Page custom ServicePortPage ServicePortPageLeave
+!endif
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -80,6 +86,32 @@ LangString OlderNotRemoved ${LANG_ENGLISH} "The installed version could not be r
 LangString OlderNotRemoved ${LANG_LATVIAN} "Instalēto versiju neizdevās vispirms noņemt; aizveriet ${NAME} un mēģiniet vēlreiz."
 LangString OlderNotRemoved ${LANG_RUSSIAN} "Не удалось сначала удалить установленную версию; закройте ${NAME} и повторите."
 
+; /D="C:\Some Folder": the installer's own reading of /D= refuses the quotes
+; and forgets the folder; the folder between them counts. (The command line
+; as Windows has it: the installer's copy ends before /D=.)
+Function QuotedInstallFolder
+  System::Call 'kernel32::GetCommandLineW() t .r0'
+  ${StrStr} $1 $0 ' /D="'
+  ${If} $1 == ""
+    Return
+  ${EndIf}
+  StrCpy $1 $1 "" 5
+  ; Up to the closing quote, or to the end of the line.
+  StrCpy $2 0
+  ${Do}
+    StrCpy $3 $1 1 $2
+    ${If} $3 == '"'
+    ${OrIf} $3 == ""
+      ${Break}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  StrCpy $1 $1 $2
+  ${If} $1 != ""
+    StrCpy $INSTDIR $1
+  ${EndIf}
+FunctionEnd
+
 Function .onInit
   SetShellVarContext all
   SetRegView 64
@@ -87,6 +119,7 @@ Function .onInit
     MessageBox MB_ICONSTOP|MB_OK "$(NeedsX64)" /SD IDOK
     Abort
   ${EndIf}
+  Call QuotedInstallFolder
   !insertmacro MUI_LANGDLL_DISPLAY
   !ifdef SERVICE
   Call ServiceOnInit

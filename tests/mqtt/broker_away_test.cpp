@@ -310,4 +310,70 @@ TEST(BrokerAwayTest, TlsReachesABrokerItsAuthoritySignedAndNoOther) {
   EXPECT_EQ(refused.Status().queued, 1);
 }
 
+// tlsUseSystemStore: the system's authorities, which know nothing of the
+// test's CA, and the CA file beside them when given; the broker's name is
+// checked by the context of our own as by the library's.
+TEST(BrokerAwayTest, TlsWithTheSystemStoreAddsTheCaFileAndChecksTheName) {
+  TempFolder folder;
+  MakeCertificates(folder.path());
+  if (HasFatalFailure()) return;
+  const std::filesystem::path f = folder.path();
+  const std::string p = f.string();
+  // A certificate of the same CA for another name only.
+  {
+    std::ofstream out(f / "elsewhere.ext");
+    out << "subjectAltName=DNS:elsewhere.invalid\n";
+  }
+  const QStringList ec = {"-newkey", "ec", "-pkeyopt",
+                          "ec_paramgen_curve:prime256v1", "-nodes"};
+  ASSERT_TRUE(Openssl(
+      f, QStringList{"req"} + ec +
+             QStringList{"-keyout", "elsewhere.key", "-out", "elsewhere.csr",
+                         "-subj", "/CN=elsewhere.invalid"}));
+  ASSERT_TRUE(
+      Openssl(f, {"x509", "-req", "-in", "elsewhere.csr", "-CA", "ca.pem",
+                  "-CAkey", "ca.key", "-CAcreateserial", "-out",
+                  "elsewhere.pem", "-days", "2", "-extfile", "elsewhere.ext"}));
+  MosquittoBroker::Options tls;
+  tls.extra = "cafile " + p + "/ca.pem\ncertfile " + p +
+              "/server.pem\nkeyfile " + p + "/server.key\n";
+  MosquittoBroker broker(f, tls);
+  TempFolder otherFolder;
+  MosquittoBroker::Options misnamed;
+  misnamed.extra = "cafile " + p + "/ca.pem\ncertfile " + p +
+                   "/elsewhere.pem\nkeyfile " + p + "/elsewhere.key\n";
+  MosquittoBroker elsewhere(otherFolder.path(), misnamed);
+
+  struct Case {
+    const char* what;
+    int port;
+    QString caFile;
+    bool connects;
+  };
+  const QString ca = QString::fromStdString(p + "/ca.pem");
+  const Case cases[] = {
+      {"the system's authorities alone", broker.port(), {}, false},
+      {"the CA file beside them", broker.port(), ca, true},
+      {"a certificate for another name", elsewhere.port(), ca, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    mqtt::Config config = ConfigFor(c.port, "system-" + QString::number(++n));
+    config.tlsUseSystemStore = true;
+    config.caFile = c.caFile;
+    ASSERT_TRUE(config.tls());
+    mqtt::Publisher publisher(config, QuickOptions());
+    StatusLog status(publisher);
+    ASSERT_TRUE(publisher.Start().empty());
+    if (c.connects) {
+      EXPECT_TRUE(status.WaitFor(BrokerStatus::kConnected)) << broker.output();
+    } else {
+      ASSERT_TRUE(status.WaitFor(BrokerStatus::kAway));
+      EXPECT_FALSE(status.WaitFor(BrokerStatus::kConnected, 300));
+      EXPECT_THAT(status.lastIn(BrokerStatus::kAway).reason, HasSubstr("TLS"));
+    }
+  }
+}
+
 }  // namespace

@@ -55,6 +55,10 @@ TEST(MqttConfigTest, TlsComesWithACaFileAndMovesTheDefaultPort) {
   EXPECT_EQ(Read({{"caFile", "/etc/ca.pem"}, {"port", "9999"}})
                 .config.effectivePort(),
             9999);
+  // The system's authorities alone are TLS too.
+  const Config system = Read({{"tlsUseSystemStore", "true"}}).config;
+  EXPECT_TRUE(system.tls());
+  EXPECT_EQ(system.effectivePort(), 8883);
   EXPECT_EQ(Read({{"port", " 1884 "}}).config.brokerName(), u"localhost:1884");
   EXPECT_EQ(Read({{"host", "::1"}}).config.brokerName(), u"[::1]:1883");
 }
@@ -68,6 +72,7 @@ TEST(MqttConfigTest, ValuesOfTheWrongKindAreProblemsAndKeepTheDefault) {
   const Case cases[] = {
       {"enabled", "maybe", Problem::kBadFlag},
       {"homeAssistant", "", Problem::kBadFlag},
+      {"tlsUseSystemStore", "sometimes", Problem::kBadFlag},
       {"port", "0", Problem::kBadPort},
       {"port", "65536", Problem::kBadPort},
       {"port", "18x3", Problem::kBadPort},
@@ -190,6 +195,12 @@ TEST(MqttConfigTest, RulesBetweenKeysAndFilesThatCannotBeRead) {
     EXPECT_EQ(problems[0].kind, c.kind);
   }
   EXPECT_TRUE(mqtt::Validate(Read({{"caFile", ca}}).config).empty());
+  // A client certificate with the system's authorities alone.
+  EXPECT_TRUE(mqtt::Validate(Read({{"tlsUseSystemStore", "true"},
+                                   {"certFile", ca},
+                                   {"keyFile", ca}})
+                                 .config)
+                  .empty());
 }
 
 TEST(MqttConfigTest, APasswordFileOthersCanReadIsRefusedWithoutReadingIt) {

@@ -866,6 +866,17 @@ TEST_F(PlantWindowTest, AlarmsAreTheBrokersAndEveryViewAgrees) {
                 .toString(),
             "Anna");
 
+  // The station's detail holds its alarm's history since the view started.
+  first->OpenDetail(*first->Model().Find("st-off"));
+  ASSERT_NE(first->Detail(), nullptr);
+  const QStringList history =
+      first->Detail()->AlarmHistory()->toPlainText().split(u'\n');
+  ASSERT_EQ(history.size(), 2) << history.join(u'|').toStdString();
+  EXPECT_TRUE(history[0].endsWith("offline: active, not acknowledged"));
+  EXPECT_TRUE(
+      history[1].endsWith("offline: active, acknowledged — Anna: checked"))
+      << history[1].toStdString();
+
   auto later = OpenWindow();
   ASSERT_TRUE(WaitFor([&] {
     return StateOf(*later, "st-off") == "active, acknowledged";

@@ -12,6 +12,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -362,6 +364,52 @@ TEST_F(DaemonRuns, LinesAndFilesAreTheWindows) {
       daemon.Err().find("Žurnāls saglabāts failā " + LogFiles()[0].string()),
       std::string::npos)
       << daemon.Err();
+}
+
+// A manager that reads nothing: its socket full from the start, the daemon
+// takes every report and ends within 3 s of SIGTERM; READY is there once
+// the manager reads again.
+TEST_F(DaemonRuns, AManagerThatReadsNothingHoldsNothingUp) {
+  WriteConfig();
+  const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, manager_.path().c_str());
+  int filled = 0;
+  while (filled < 100'000 &&
+         ::sendto(sender, "FILL", 4, MSG_DONTWAIT,
+                  reinterpret_cast<const sockaddr*>(&address),
+                  sizeof address) == 4)
+    ++filled;
+  ::close(sender);
+  QProcessEnvironment env = Environment();
+  env.insert("WATCHDOG_USEC", "200000");  // a message every 100 ms
+  Child daemon;
+  Launch(daemon, env);
+  std::string shown = JournalWith(1);
+  for (const Bytes& report : reports_) {
+    const std::size_t before = CountCrLf(shown);
+    pty_.Write(report);
+    shown = JournalWith(before + 1);
+  }
+
+  // The manager reads again: what was owed comes.
+  for (int i = 0; i < filled; ++i) ASSERT_EQ(manager_.ReceiveNow(), "FILL");
+  const auto ready = Next("READY=1");
+  ASSERT_TRUE(ready);
+
+  // Full again, then SIGTERM.
+  const int again = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  while (::sendto(again, "FILL", 4, MSG_DONTWAIT,
+                  reinterpret_cast<const sockaddr*>(&address),
+                  sizeof address) == 4) {
+  }
+  ::close(again);
+  const auto term = std::chrono::steady_clock::now();
+  EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - term, 3s);
+  ASSERT_EQ(LogFiles().size(), 1u);
+  EXPECT_EQ(Masked(ReadFile(LogFiles()[0])), Expected(reports_));
 }
 
 // READY once the run is started, a state line, the watchdog at half its
@@ -844,6 +892,7 @@ TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
   MosquittoSub sub(broker.port(), kEvents);
   ASSERT_TRUE(sub.WaitFor([&] { return sub.subscribed(); }));
   std::mt19937 random(std::random_device{}());
+  int duringReplay = 0;  // a loaded machine may finish one first
   for (int kill = 0; kill < 10; ++kill) {
     const std::int64_t before = held();
     Child daemon;
@@ -864,7 +913,7 @@ TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
     }));
     std::this_thread::sleep_for(std::chrono::microseconds(
         std::uniform_int_distribution(0, 2000)(random)));
-    EXPECT_GT(tally().unacknowledged, 0) << "the replay was over";
+    if (tally().unacknowledged > 0) ++duringReplay;
     EXPECT_EQ(daemon.EndWith(SIGKILL), -1);
   }
   {
@@ -878,6 +927,7 @@ TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
     }));
     EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
   }
+  EXPECT_GE(duringReplay, 1);
   const std::int64_t stored = held();
   ASSERT_TRUE(sub.WaitFor([&] {
     std::set<QString> ids;

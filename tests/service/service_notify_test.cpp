@@ -6,13 +6,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QSocketNotifier>
 #include <chrono>
+#include <cstring>
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
@@ -99,6 +103,40 @@ TEST(NoManager, EveryMessageIsANoOp) {
   service::NotifyWatchdog();
   service::NotifyStopping();
   EXPECT_EQ(service::WatchdogInterval(), std::nullopt);
+}
+
+// A manager that reads nothing: its socket full, every call returns at
+// once; the state line is dropped, READY and WATCHDOG are owed and go as
+// soon as there is room.
+TEST_F(ServiceManager, AFullSocketHoldsNothingUpAndWhatMattersFollows) {
+  const int sender = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strcpy(address.sun_path, manager_.path().c_str());
+  int filled = 0;
+  while (filled < 100'000 &&
+         ::sendto(sender, "FILL", 4, MSG_DONTWAIT,
+                  reinterpret_cast<const sockaddr*>(&address),
+                  sizeof address) == 4)
+    ++filled;
+  ::close(sender);
+  ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << filled;
+
+  auto calls = std::async(std::launch::async, [] {
+    service::NotifyReady();
+    service::NotifyStatus("dropped");
+    service::NotifyWatchdog();
+    service::NotifyOwed();
+  });
+  ASSERT_EQ(calls.wait_for(5s), std::future_status::ready)
+      << "a call waited for the manager";
+
+  for (int i = 0; i < filled; ++i) ASSERT_EQ(manager_.ReceiveNow(), "FILL");
+  EXPECT_EQ(manager_.ReceiveNow(), std::nullopt);
+  service::NotifyOwed();
+  EXPECT_EQ(manager_.Receive(5s), "READY=1\nWATCHDOG=1");
+  service::NotifyStatus("after");
+  EXPECT_EQ(manager_.Receive(5s), "STATUS=after") << "nothing owed any more";
 }
 
 struct IntervalCase {

@@ -71,4 +71,24 @@ TEST(ClockReading, NowIsTheCurrentMoment) {
   EXPECT_LE(read, after);
 }
 
+// A time axis reads the clock as the user's time does, 12 or 24 hours: the
+// long time without its seconds, and with them where asked.
+TEST(ClockOfDay, IsTheUsersTimeWithoutItsSeconds) {
+  for (const int hour : {0, 9, 12, 14, 23}) {
+    std::tm moment{};
+    moment.tm_year = 2026 - 1900;
+    moment.tm_mon = 11;
+    moment.tm_mday = 31;
+    moment.tm_hour = hour;
+    moment.tm_min = 5;
+    moment.tm_sec = 37;
+    std::string time = ClockTextOf(moment).time;
+    EXPECT_EQ(ClockOfDayText(moment, true), time) << hour;
+    const std::size_t seconds = time.find(":37");
+    ASSERT_NE(seconds, std::string::npos) << time;
+    time.erase(seconds, 3);
+    EXPECT_EQ(ClockOfDayText(moment, false), time) << hour;
+  }
+}
+
 }  // namespace

@@ -23,14 +23,18 @@ struct Options {
   int mqttStations = 1'000;
   double mqttSeconds = 20;  // of the many stations
   bool onlyMqtt = false;
-  int reconnects = 10;        // hang-ups and returns of the line
-  int serviceStarts = 20;     // starts of relay-monitord timed to READY=1
-  int serviceSeconds = 30;    // seconds of one report a second
-  int plantStations = 1'000;  // stations publishing to the plant view
-  double plantSeconds = 30;   // of their reports
-  int plantDayStations = 20;  // stations of the simulated day
-  bool plantOnly = false;     // skips every other part
-  bool serviceOnly = false;   // the station service's part alone
+  int reconnects = 10;              // hang-ups and returns of the line
+  int serviceStarts = 20;           // starts of relay-monitord timed to READY=1
+  int serviceSeconds = 30;          // seconds of one report a second
+  int plantStations = 1'000;        // stations publishing to the plant view
+  double plantSeconds = 30;         // of their reports
+  int plantDayStations = 20;        // stations of the simulated day
+  bool plantOnly = false;           // skips every other part
+  bool serviceOnly = false;         // the station service's part alone
+  int recorderIngest = 500'000;     // events through the broker
+  int recorderStations = 1'000;     // at one event a second
+  double recorderSeconds = 20;      // of those stations
+  int recorderEvents = 10'000'000;  // in the store for the queries
   // --only: exactly these parts (decoder view save serial timeline
   // reconnect service mqtt plant); empty: as the flags above say.
   std::vector<std::string> only;
@@ -98,6 +102,7 @@ void RunReconnect(const Options& options, Report& report);
 void RunService(const Options& options, Report& report);
 void RunMqtt(const Options& options, Report& report);
 void RunPlant(const Options& options, Report& report);
+void RunRecorder(const Options& options, Report& report);
 // The stations' side of RunPlant, in a process of its own.
 int RunPlantPublisher(int port, int stations, double seconds, int alarmed);
 

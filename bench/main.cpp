@@ -41,13 +41,17 @@ void Usage() {
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
       "  --plant-only         only the plant view's figures\n"
       "  --service-only       only the station service's figures\n"
+      "  --recorder-events N  events in the recorder's store for its queries\n"
+      "                       (10000000)\n"
+      "  --recorder-seconds S seconds of 1,000 stations into the recorder "
+      "(20)\n"
       "  --quick              a short run: 100000 lines, 20000 for the "
       "baseline,\n"
       "                       3 s per serial mode, 3 reconnects, 10 s of\n"
       "                       plant reports\n"
       "  --only PART          only this part (decoder, view, save,\n"
       "                       memory-cap, serial, timeline, reconnect,\n"
-      "                       service, mqtt, plant);\n"
+      "                       service, mqtt, plant, recorder);\n"
       "                       may be given again");
 }
 
@@ -108,7 +112,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttReports = 500;
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
+      o.recorderIngest = 100'000;
+      o.recorderSeconds = 5;
+      o.recorderEvents = 1'000'000;
       baselineSet = true;
+    } else if (arg == "--recorder-events") {
+      o.recorderEvents = std::max(1000, static_cast<int>(value()));
+    } else if (arg == "--recorder-seconds") {
+      o.recorderSeconds = std::max(1.0, value());
     } else if (arg == "--only") {
       if (i + 1 >= argc) throw std::invalid_argument(arg + " needs a value");
       o.only.push_back(argv[++i]);
@@ -175,7 +186,8 @@ int main(int argc, char** argv) {
                    {"reconnect", bench::RunReconnect},
                    {"service", bench::RunService},
                    {"mqtt", bench::RunMqtt},
-                   {"plant", bench::RunPlant}};
+                   {"plant", bench::RunPlant},
+                   {"recorder", bench::RunRecorder}};
     for (const auto& [name, run] : parts) {
       const auto& only = options.only;
       if (std::find(only.begin(), only.end(), name) != only.end()) {
@@ -200,6 +212,10 @@ int main(int argc, char** argv) {
   }
   if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly) {
     bench::RunPlant(options, report);
+  }
+  if (options.only.empty() && !options.plantOnly && !options.onlyMqtt &&
+      !options.serviceOnly) {
+    bench::RunRecorder(options, report);
   }
   report.Summary();
   return 0;

@@ -287,8 +287,16 @@ void Recorder::Flush() {
   for (auto& [key, progress] : after) {
     RunState& run = runs_[key];
     run.progress = std::move(progress);
-    if (!run.progress.complete() && run.nextAskMs == 0)
-      run.nextAskMs = now + options_.firstAsk.count();
+    if (run.progress.complete()) continue;
+    // A new gap, or one behind the gap last asked for (that one is
+    // filled): asked soon, whatever the wait after earlier asks.
+    const std::int64_t soon = now + options_.firstAsk.count();
+    if (run.nextAskMs == 0) {
+      run.nextAskMs = soon;
+    } else if (run.progress.contiguous() > run.askedAt) {
+      run.asks = 0;
+      run.nextAskMs = std::min(run.nextAskMs, soon);
+    }
   }
   pending_ = Batch{};
   for (const std::string& station : written.newStations) AskFullReplay(station);
@@ -395,6 +403,7 @@ void Recorder::AskGaps() {
     AskFrom(key.first, key.second, missing.front().first, missing.back().last);
     ++asked;
     ++run.asks;
+    run.askedAt = run.progress.contiguous();
     const std::int64_t delay = std::min<std::int64_t>(
         options_.lastAsk.count(), options_.firstAsk.count()
                                       << std::min(run.asks, 20));

@@ -104,6 +104,7 @@ class Recorder : public QObject {
     RunProgress progress;
     int asks = 0;
     std::int64_t nextAskMs = 0;  // 0: nothing to ask
+    std::int64_t askedAt = 0;    // contiguous when last asked
     std::int64_t usedMs = 0;
   };
   struct StationState {

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "tests/recorder/outbox_station.h"
 #include "tests/support/mosquitto_broker.h"
 
 namespace bench {
@@ -153,7 +155,10 @@ class Recorder {
   }
   ~Recorder() {
     process_.terminate();
-    if (!process_.waitForFinished(30000)) process_.kill();
+    if (!process_.waitForFinished(30000)) {
+      process_.kill();
+      process_.waitForFinished(10000);
+    }
   }
   bool ok() const { return ok_; }
   // Events in its database now (read by sqlite3 beside it).
@@ -184,7 +189,7 @@ class PageLoad {
   }
   ~PageLoad() { Stop(); }
   void Stop() {
-    stop_ = true;
+    if (stop_.exchange(true)) return;
     {
       const std::lock_guard lock(mutex_);
       for (httplib::Client* c : clients_) c->stop();
@@ -218,6 +223,7 @@ class PageLoad {
       return !stop_;
     });
     const std::lock_guard lock(mutex_);
+    clients_.erase(std::find(clients_.begin(), clients_.end(), &client));
     arrivalMs.insert(arrivalMs.end(), mine.begin(), mine.end());
   }
   void Poll(int port) {
@@ -245,35 +251,69 @@ class PageLoad {
   std::vector<std::thread> threads_;
 };
 
-// Seconds relay-recorder takes to store a burst of `count` events, with or
-// without its page serving the load meanwhile.
+// Seconds relay-recorder takes to store a burst of `count` events from
+// 20 stations, with or without its page serving the load meanwhile. The
+// stations keep their events and answer the recorder's replay requests, as
+// real ones do: a burst beyond what the recorder holds waiting is filled
+// that way.
 double IngestSeconds(bool page, long count, int clients) {
   QTemporaryDir folder;
-  // The burst waits at the broker for the recorder, whatever its length:
-  // what is measured is the recorder's pace, not the broker's queue.
-  MosquittoBrokerOptions unbounded;
-  unbounded.extra = "max_queued_messages 0\n";
-  MosquittoBroker broker(folder.path().toStdString(), unbounded);
+  MosquittoBroker broker(folder.path().toStdString());
   if (!broker.running()) return 0;
   const int pagePort = page ? MosquittoBroker::FreePort() : 0;
   Recorder recorder(folder.path(), broker.port(), pagePort);
   if (!recorder.ok()) return 0;
-  Stations stations(broker.port(), 100);
-  if (!stations.ok()) return 0;
+  constexpr int kStations = 20;
+  std::vector<std::unique_ptr<OutboxStation>> stations;
+  for (int s = 0; s < kStations; ++s) {
+    stations.push_back(std::make_unique<OutboxStation>(
+        broker.port(), "relay-monitor", Id(s).toStdString(),
+        "burst" + std::to_string(s)));
+    if (!stations.back()->WaitConnected()) return 0;
+  }
   std::unique_ptr<PageLoad> load;
   if (page) load = std::make_unique<PageLoad>(pagePort, clients);
-  // The stations are known first, so that no replay is asked in the run.
-  stations.Burst(100, 1);
-  while (recorder.Stored() < 100) Idle(100);
+  // The stations are known first, so that their first replay is not in
+  // the measured run.
+  for (auto& s : stations) s->Event(1);
+  const auto known = Clock::now();
+  while (recorder.Stored() < kStations) {
+    if (SecondsSince(known) > 60) return 0;
+    Idle(100);
+  }
+  const long each = std::max(1L, count / kStations);
   const auto start = Clock::now();
-  stations.Burst(count, 2);
-  while (recorder.Stored() < count + 100 && SecondsSince(start) < 300) Idle(50);
+  for (long seq = 2; seq <= each + 1; ++seq)
+    for (auto& s : stations) s->Event(seq);
+  while (recorder.Stored() < (each + 1) * kStations) {
+    if (SecondsSince(start) > 300) return 0;
+    Idle(50);
+  }
   return SecondsSince(start);
 }
 
 }  // namespace
 
+void RunPageLoad(const Options& o, Report& report);
+
 void RunWeb(const Options& o, Report& report) {
+  RunPageLoad(o, report);
+  const long burst = o.webBurst;
+  const double without = IngestSeconds(false, burst, o.webClients);
+  const double with = IngestSeconds(true, burst, o.webClients);
+  if (without <= 0 || with <= 0) {
+    report.Note("the ingest runs did not finish");
+    return;
+  }
+  const double ratio = without / with;
+  report.Row("ingest of " + Num(static_cast<double>(burst)) +
+                 " events, without / with the page under load",
+             Num(burst / without) + " / " + Num(burst / with) + " events/s (" +
+                 Num(ratio, 2) + ")",
+             ">= 0.95 of without", ratio >= 0.95);
+}
+
+void RunPageLoad(const Options& o, Report& report) {
   report.Section("Recorder's page: " + Num(o.webStations) +
                  " stations at one report a second, " + Num(o.webClients) +
                  " clients on the stream, 20 requests a second");
@@ -317,20 +357,6 @@ void RunWeb(const Options& o, Report& report) {
              Num(Percentile(load.arrivalMs, 50), 1) + " / " +
                  Num(arrivalP99, 1) + " ms",
              "p99 <= 200 ms", !load.arrivalMs.empty() && arrivalP99 <= 200);
-
-  const long burst = o.webBurst;
-  const double without = IngestSeconds(false, burst, o.webClients);
-  const double with = IngestSeconds(true, burst, o.webClients);
-  if (without <= 0 || with <= 0) {
-    report.Note("the ingest runs did not start");
-    return;
-  }
-  const double ratio = without / with;
-  report.Row("ingest of " + Num(static_cast<double>(burst)) +
-                 " events, without / with the page under load",
-             Num(burst / without) + " / " + Num(burst / with) + " events/s (" +
-                 Num(ratio, 2) + ")",
-             ">= 0.95 of without", ratio >= 0.95);
 }
 
 }  // namespace bench

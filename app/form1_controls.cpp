@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,14 +18,23 @@
 #include "i18n/operator_texts.h"
 #include "logview/log_view.h"
 #include "station/qt_text.h"
+#include "widgets/tool_tip_text.h"
 
 namespace {
 
-// A tooltip of several sentences, wrapped at the tooltip's width; the text
-// stays text.
-QString WrappedTip(const QString& text) {
-  return QStringLiteral("<p>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
+// The language buttons fitted again when the window's font changes.
+class RefitOnFontChange : public QObject {
+ public:
+  RefitOnFontChange(QObject* parent, Form1Controls& controls)
+      : QObject(parent), controls_(controls) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FontChange) controls_.FitLanguageButtons();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  Form1Controls& controls_;
+};
 
 // Relay table rows: label position and width, field position.
 struct RelayRow {
@@ -122,12 +132,38 @@ void Form1Controls::ShowCaptions(i18n::Language language) {
   }
   CheckBox1->setText(FromUtf8(c.checkBox1));
   // What a save does, where the operator looks before pressing it.
-  Button3->setToolTip(WrappedTip(FromUtf8(i18n::FormatText(
+  Button3->setToolTip(ToolTipText(FromUtf8(i18n::FormatText(
       i18n::SaveButtonTipFormat[language],
       {LogFolderCaption().toStdString(), std::string(c.checkBox1)}))));
   CheckBox1->setToolTip(
-      WrappedTip(FromUtf8(i18n::EmptyAfterSaveTip[language])));
+      ToolTipText(FromUtf8(i18n::EmptyAfterSaveTip[language])));
   CheckBox2->setText(FromUtf8(i18n::ReconnectCaption[language]));
+}
+
+void Form1Controls::FitLanguageButtons() {
+  // The designer's places leave each caption the room up to the next
+  // button's circle; a font wider than the designer's (another family where
+  // its own is missing) would run into it. Such a font is made smaller for
+  // the three buttons alone, the places stay.
+  constexpr int kGap = 4;
+  QRadioButton* const buttons[] = {RadioButton1, RadioButton2, RadioButton3};
+  const int room[] = {624 - 560 - kGap, 688 - 624 - kGap, 552 + 209 - 8 - 688};
+  QFont font = RadioGroup1->parentWidget()->font();
+  auto fits = [&](const QFont& f) {
+    for (int i = 0; i < 3; ++i) {
+      QRadioButton probe(buttons[i]->text());
+      probe.setFont(f);
+      probe.setStyle(buttons[i]->style());
+      if (probe.sizeHint().width() > room[i]) return false;
+    }
+    return true;
+  };
+  while (!fits(font) && font.pointSizeF() > 5.0) {
+    font.setPointSizeF(font.pointSizeF() - 0.5);
+  }
+  for (QRadioButton* b : buttons) {
+    b->setFont(font);
+  }
 }
 
 StationSettings Form1Controls::SettingsShown() const {
@@ -244,6 +280,8 @@ void CreateForm1Controls(QWidget* form, Form1Controls& c,
   c.RadioButton1->raise();
   c.RadioButton2->raise();
   c.RadioButton3->raise();
+  c.FitLanguageButtons();
+  form->installEventFilter(new RefitOnFontChange(form, c));
 
   // The trace: hidden until TEST LOG, its lines not wrapped.
   c.Memo2 = Make<LogView>(form, "Memo2", 624, 368, 129, 217);

@@ -62,6 +62,11 @@ struct Form1Controls {
   i18n::Language LanguageChosen() const;
   // Only the selected language button takes the focus from Tab.
   void UpdateLanguageTabStops();
+  // Each language button as wide as its caption, none over the next one's
+  // circle, all inside RadioGroup1 (it grows to the left when they need
+  // it); the designer's places where the captions fit. Runs again when the
+  // window's font changes.
+  void FitLanguageButtons();
   // The designer's captions in `language`; Label1, the run's prompt, is
   // the window's.
   void ShowCaptions(i18n::Language language);

@@ -9,6 +9,7 @@
 #include "mqtt/broker_status.h"
 #include "publish/station_publishing.h"
 #include "station/qt_text.h"
+#include "widgets/tool_tip_text.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void WindowBrokerLink::Start(const QString& settingsFile) {
             brokerText_ = i18n::FormatText(
                 i18n::MqttOverflowFormat[language_()], {std::to_string(n)});
             label_->setText(FromUtf8(brokerText_));
-            label_->setToolTip(label_->text());
+            label_->setToolTip(ToolTipText(label_->text()));
           });
   std::vector<mqtt::Problem> problems = loaded.problems;
   if (problems.empty()) problems = publishing_->Start();
@@ -85,7 +86,7 @@ void WindowBrokerLink::ShowStatus() {
     brokerText_.clear();
     label_->setText(FromUtf8(mqtt::StatusText(l, publishing_->Status())));
   }
-  label_->setToolTip(label_->text());
+  label_->setToolTip(ToolTipText(label_->text()));
 }
 
 void WindowBrokerLink::PublishRecovery(const QString& notice) {

@@ -117,11 +117,17 @@ class PublisherWorker : public QObject {
   // A burst takes few wake-ups: after a pass that took events the flag
   // stays up and the worker looks again a millisecond later, taking what
   // came meanwhile as one batch; a pass that finds nothing new lowers it.
+  // What the station recorded while the flag was up is looked at too.
   void Woken() {
     Pump();
     std::lock_guard lock(owner_.mutex_);
-    if (tookEvents_ && batchTimer_ != nullptr) {
-      tookEvents_ = false;
+    bool more = tookEvents_ || !owner_.incoming_.empty();
+    if (connected_) {
+      more |= owner_.linePending_ || owner_.dumpPending_;
+      for (const bool p : owner_.inputPending_) more |= p;
+    }
+    tookEvents_ = false;
+    if (more && batchTimer_ != nullptr) {
       batchTimer_->start();
       return;
     }

@@ -270,6 +270,17 @@ void AlarmDesk::Notify(const plant::AlarmBook::Change& c) {
   }
 }
 
+void AlarmDesk::RunEnded(const QString& station) {
+  const std::optional<int> lost =
+      book_.Find(station, {plant::ConditionKind::kLineLost});
+  if (!lost || static_cast<std::size_t>(*lost) >= notified_.size() ||
+      !notified_[static_cast<std::size_t>(*lost)]) {
+    return;
+  }
+  notifications_.close(Tag(book_.Alarms()[static_cast<std::size_t>(*lost)]));
+  notified_[static_cast<std::size_t>(*lost)] = false;
+}
+
 void AlarmDesk::CloseNotifications() {
   if (std::find(notified_.begin(), notified_.end(), true) == notified_.end()) {
     return;

@@ -50,6 +50,10 @@ class AlarmDesk : public QObject {
 
   // A station after one of its messages (`retained`: a retained one).
   void Observe(const plant::Station& station, bool retained);
+  // The station's run ended (Stop COM: its line is idle): what was said
+  // of its lost line is over on the screen; the alarm stays in the list
+  // until it is acknowledged.
+  void RunEnded(const QString& station);
   // A message from the station that changed nothing.
   void Heard(const QString& station) { book_.Heard(station, context_.now()); }
   // A message on an alarm topic; false when it is no decision.

@@ -478,7 +478,9 @@ void PlantWindow::TakeSlice() {
       }
       if (r.outcome == plant::PlantModel::Outcome::kChanged) {
         changed.push_back(r.station);
-        alarms_->Observe(model_.Stations()[r.station], m.retained);
+        const plant::Station& s = model_.Stations()[r.station];
+        alarms_->Observe(s, m.retained);
+        if (s.line == plant::Line::kIdle) alarms_->RunEnded(s.id);
         if (r.inputsChanged) Alarm(r.station, r);
       } else if (r.outcome == plant::PlantModel::Outcome::kUnchanged &&
                  r.station >= 0) {

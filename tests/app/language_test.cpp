@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +121,42 @@ TEST_F(Language, TheSaveTooltipsSayWhatASaveDoesInEachLanguage) {
   }
   seen.removeDuplicates();
   EXPECT_EQ(seen.size(), 6);  // each language its own
+}
+
+// In a grab of the window, the two pixel columns before each language
+// button's circle hold nothing but the window's background: the caption to
+// their left ends before them. So in every language and with a larger font.
+TEST_F(Language, EachLanguageCaptionEndsBeforeTheNextButton) {
+  auto expectClear = [&] {
+    const QImage grab = form.grab().toImage();
+    const QColor background = form.palette().color(QPalette::Button);
+    for (QRadioButton* next : {form.RadioButton2, form.RadioButton3}) {
+      const QRect g = next->geometry();
+      for (int x = g.left() - 2; x < g.left(); ++x) {
+        for (int y = g.top(); y <= g.bottom(); ++y) {
+          ASSERT_EQ(grab.pixelColor(x, y), background)
+              << "at " << x << "," << y << " before "
+              << next->objectName().toStdString();
+        }
+      }
+    }
+    const QRect frame = form.RadioGroup1->geometry();
+    const QRect last = form.RadioButton3->geometry();
+    const int captionEnd =
+        last.left() +
+        form.RadioButton3->sizeHint().width();  // circle, gap and caption
+    EXPECT_LE(captionEnd, frame.right()) << "past the frame";
+  };
+  for (i18n::Language l : {i18n::lgRussian, i18n::lgEnglish, i18n::lgLatvian}) {
+    SCOPED_TRACE(l);
+    Select(l);
+    expectClear();
+  }
+  QFont larger = form.font();
+  larger.setPointSizeF(larger.pointSizeF() * 1.5);
+  form.setFont(larger);
+  SCOPED_TRACE("larger font");
+  expectClear();
 }
 
 TEST_F(Language, RoundTripGivesTheFirstCaptionsAgain) {

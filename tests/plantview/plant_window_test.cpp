@@ -917,14 +917,25 @@ TEST_F(PlantWindowTest, AnAlarmsNotificationFollowsIt) {
   ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 2; }));
   EXPECT_EQ(service.closed()[1], again);
 
+  // A lost line whose run then ends by Stop COM (the line idle): its
+  // notification goes, the alarm waits in the list for an answer.
+  ASSERT_TRUE(Pub("plant/st-n/line", "lost: cable"));
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 4; }));
+  EXPECT_EQ(service.received()[3].summary, "st-n: line lost");
+  const uint lost = service.received()[3].id;
+  ASSERT_TRUE(Pub("plant/st-n/line", "idle"));
+  ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 3; }));
+  EXPECT_EQ(service.closed()[2], lost);
+  EXPECT_EQ(StateOf(*w, "st-n", "line lost"), "returned, not acknowledged");
+
   // Active when the view ends: closed with it. Never two for one alarm.
   ASSERT_TRUE(Pub("plant/st-n/status", "offline"));
-  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 4; }));
-  const uint open = service.received()[3].id;
+  ASSERT_TRUE(WaitFor([&] { return service.received().size() == 5; }));
+  const uint open = service.received()[4].id;
   w.reset();
-  ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 3; }));
-  EXPECT_EQ(service.closed()[2], open);
-  EXPECT_EQ(service.received().size(), 4u);
+  ASSERT_TRUE(WaitFor([&] { return service.closed().size() == 4; }));
+  EXPECT_EQ(service.closed()[3], open);
+  EXPECT_EQ(service.received().size(), 5u);
 }
 
 // A grab of the list with an alarm in each state: strong colours, not a

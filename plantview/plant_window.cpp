@@ -528,6 +528,8 @@ void PlantWindow::OpenDetail(int station) {
     detail_ = new PlantDetail(model_, station, *table_, options_.now, language_,
                               this);
     detail_->SetAlarms(alarms_);
+    connect(detail_, &PlantDetail::abnormalChosen, this,
+            &PlantWindow::SetAbnormal);
   }
   detail_->show();
   detail_->raise();
@@ -702,6 +704,37 @@ void PlantWindow::LoadAlarmSettings() {
               .toString())
           .value_or(true));
   operatorName_ = settings.value(settings_schema::kPlantOperatorKey).toString();
+}
+
+void PlantWindow::SetAbnormal(const QString& station, int input, int state) {
+  plant::AlarmRules rules = alarms_->Book().Rules();
+  const QString key = station + u'/' + QString::number(input);
+  if (state < 0) {
+    rules.abnormal.remove(key);
+  } else {
+    rules.abnormal.insert(key, state);
+  }
+  alarms_->SetRules(rules);
+  // Judged at once by the new rule.
+  if (const std::optional<int> row = model_.Find(station)) {
+    alarms_->Observe(model_.Stations()[*row], false);
+  }
+  if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
+  // The station's own choice, beside every "*/<n>" rule the file holds.
+  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  for (const auto& [listKey, value] :
+       {std::pair{settings_schema::kPlantAbnormalOnKey, 1},
+        std::pair{settings_schema::kPlantAbnormalOffKey, 0}}) {
+    QStringList list = settings.value(listKey).toStringList();
+    for (QString& k : list) k = k.trimmed();
+    list.removeAll(key);
+    if (state == value) list << key;
+    if (list.isEmpty()) {
+      settings.remove(listKey);
+    } else {
+      settings.setValue(listKey, list);
+    }
+  }
 }
 
 void PlantWindow::StoreLanguage() {

@@ -1064,3 +1064,49 @@ TEST_F(PlantWindowTest, WithNoBrokerSetTheViewSaysHowToSetOne) {
   w.SetLanguage(i18n::lgRussian);
   EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Брокер не задан")));
 }
+
+// An input's alarm chosen in its station's detail: judged at once, kept in
+// the settings, and gone again when set to never.
+TEST_F(PlantWindowTest, AnInputsAlarmIsChosenInTheStationsDetail) {
+  using namespace alarms;
+  PublishStation("st-a", "online", "ok", 0b10);
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return RowOf(*w, "st-a") >= 0 &&
+           Cell(*w, "st-a", PlantTable::kFirstLamp + 1,
+                PlantTable::kLampStateRole)
+                   .toInt() == 1;
+  }));
+  w->OpenDetail(*w->Model().Find("st-a"));
+  PlantDetail* d = w->Detail();
+  ASSERT_NE(d, nullptr);
+  QComboBox* box = d->AbnormalBox(2);
+  EXPECT_EQ(box->currentData().toInt(), -1);  // never, by default
+  EXPECT_EQ(box->itemText(1), "Connect.");    // the log's state words
+  // Input 2 is on: in alarm when on.
+  box->setCurrentIndex(box->findData(1));
+  emit box->activated(box->currentIndex());
+  EXPECT_EQ(StateOf(*w, "st-a", "input 2 (st-a-in2)"),
+            "active, not acknowledged");
+  EXPECT_EQ(AlarmCell(*w, AlarmRow(*w, "st-a", "input 2 (st-a-in2)"),
+                      AlarmList::kPriority),
+            "medium");
+  EXPECT_EQ(QSettings(settingsFile_, QSettings::IniFormat)
+                .value("plant/abnormalWhenOn")
+                .toStringList(),
+            QStringList{"st-a/2"});
+  // A view started now has the same rule.
+  auto later = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return StateOf(*later, "st-a", "input 2 (st-a-in2)") ==
+           "active, not acknowledged";
+  }));
+
+  box->setCurrentIndex(box->findData(-1));
+  emit box->activated(box->currentIndex());
+  EXPECT_EQ(StateOf(*w, "st-a", "input 2 (st-a-in2)"), "(none)");
+  EXPECT_TRUE(QSettings(settingsFile_, QSettings::IniFormat)
+                  .value("plant/abnormalWhenOn")
+                  .toStringList()
+                  .isEmpty());
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TForm1;
+
 namespace bench {
 
 struct Options {
@@ -86,6 +88,9 @@ std::vector<std::uint8_t> BenchMemoryDump();
 
 // Runs the event loop for `ms` milliseconds (untimed pauses).
 void Idle(int ms);
+// Empties the window's station's log (and trace, when asked) between two
+// measurements, and its views show them anew.
+void EmptyStores(TForm1& form, bool trace);
 
 void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);

@@ -12,6 +12,7 @@
 #include "plantview/alarm_look.h"
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
+#include "widgets/plain_tooltip.h"
 
 namespace {
 
@@ -218,4 +219,11 @@ void AlarmDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
       textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
       QFontMetrics(font).elidedText(text, Qt::ElideRight, textRect.width()));
   painter->restore();
+}
+
+bool AlarmDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                              const QStyleOptionViewItem& option,
+                              const QModelIndex& index) {
+  return ShowPlainToolTip(event, view, index, option.rect) ||
+         QStyledItemDelegate::helpEvent(event, view, option, index);
 }

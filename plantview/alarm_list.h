@@ -75,6 +75,10 @@ class AlarmDelegate : public QStyledItemDelegate {
         blinking_(std::move(blinking)) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override;
+  // Tooltips as plain text, whatever a station published.
+  bool helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                 const QStyleOptionViewItem& option,
+                 const QModelIndex& index) override;
 
  private:
   std::function<bool()> lit_;

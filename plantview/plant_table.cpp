@@ -1,14 +1,10 @@
 #include "plantview/plant_table.h"
 
-#include <QAbstractItemView>
 #include <QColor>
 #include <QDate>
-#include <QHelpEvent>
 #include <QLocale>
 #include <QPainter>
-#include <QTextDocument>
 #include <QTime>
-#include <QToolTip>
 #include <algorithm>
 
 #include "i18n/plant_texts.h"
@@ -16,6 +12,7 @@
 #include "station/qt_text.h"
 #include "timeline/civil_time.h"
 #include "widgets/input_lamps.h"
+#include "widgets/plain_tooltip.h"
 
 namespace {
 
@@ -439,20 +436,8 @@ void PlantLampDelegate::paint(QPainter* painter,
 bool PlantLampDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
                                   const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
-  if (!event || !view || event->type() != QEvent::ToolTip) {
-    return QStyledItemDelegate::helpEvent(event, view, option, index);
-  }
-  const QString tip = index.data(Qt::ToolTipRole).toString();
-  if (tip.isEmpty()) {
-    QToolTip::hideText();
-    return true;
-  }
-  // A tooltip that looks like markup is drawn as markup: given as rich
-  // text of its escaped plain text, it shows the characters it holds.
-  QToolTip::showText(event->globalPos(),
-                     Qt::convertFromPlainText(tip, Qt::WhiteSpaceNormal), view,
-                     option.rect);
-  return true;
+  return ShowPlainToolTip(event, view, index, option.rect) ||
+         QStyledItemDelegate::helpEvent(event, view, option, index);
 }
 
 QSize PlantLampDelegate::sizeHint(const QStyleOptionViewItem& option,

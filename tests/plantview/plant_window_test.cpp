@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextDocument>
+#include <QToolTip>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -664,6 +665,35 @@ TEST_F(PlantWindowTest, TextsFromTheBrokerStayPlainTextInEveryPlaceShown) {
             (markupShown + ": line lost").toStdString());
   EXPECT_LT(tip->height(), 200);
   EXPECT_EQ(hostile::RedPixels(tip->grab().toImage()), 0);
+  QToolTip::hideText();
+
+  // A station whose very id is markup, offline: its alarm's row and tooltip
+  // show the characters too.
+  const QString id = QStringLiteral(R"(<font style="background:red">OK)");
+  ASSERT_TRUE(Pub("plant/" + id.toUtf8() + "/status", "offline"));
+  QTableView* alarms = w->AlarmView();
+  int row = -1;
+  ASSERT_TRUE(WaitFor([&] {
+    for (row = 0; row < alarms->model()->rowCount(); ++row) {
+      if (alarms->model()->index(row, AlarmList::kStation).data() == id)
+        return true;
+    }
+    return false;
+  }));
+  const QModelIndex station = alarms->model()->index(row, AlarmList::kStation);
+  alarms->scrollTo(station);
+  const QPoint on = alarms->visualRect(station).center();
+  QHelpEvent hoverAlarm(QEvent::ToolTip, on,
+                        alarms->viewport()->mapToGlobal(on));
+  QApplication::sendEvent(alarms->viewport(), &hoverAlarm);
+  ASSERT_TRUE(WaitFor([&] {
+    if (!(tip = hostile::ShownToolTip())) return false;
+    shown.setHtml(tip->text());
+    return shown.toPlainText().replace(QChar::Nbsp, u' ') == id;
+  })) << (tip ? tip->text().toStdString() : "no tooltip");
+  EXPECT_EQ(hostile::RedPixels(tip->grab().toImage()), 0);
+  EXPECT_EQ(hostile::RedPixels(alarms->viewport()->grab().toImage()), 0);
+  QToolTip::hideText();
 
   // An alarm's notification: the summary as shown text, the body escaped
   // for the service's markup.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class TForm1;
+
 namespace bench {
 
 struct Options {
@@ -33,8 +35,13 @@ struct Options {
   int recorderStations = 1'000;     // at one event a second
   double recorderSeconds = 20;      // of those stations
   int recorderEvents = 10'000'000;  // in the store for the queries
+  int webStations = 1'000;  // stations publishing to the recorder's page
+  int webClients = 50;      // clients on its live stream
+  double webSeconds = 20;   // of their reports
+  long webBurst = 50'000;   // events of the ingest comparison
   // --only: exactly these parts (decoder view save serial timeline
-  // reconnect service mqtt plant); empty: as the flags above say.
+  // reconnect service mqtt plant recorder web); empty: as the flags
+  // above say.
   std::vector<std::string> only;
 };
 
@@ -86,6 +93,9 @@ std::vector<std::uint8_t> BenchMemoryDump();
 
 // Runs the event loop for `ms` milliseconds (untimed pauses).
 void Idle(int ms);
+// Empties the window's station's log (and trace, when asked) between two
+// measurements, and its views show them anew.
+void EmptyStores(TForm1& form, bool trace);
 
 void RunDecoder(const Options& options, Report& report);
 void RunView(const Options& options, Report& report);
@@ -97,6 +107,7 @@ void RunReconnect(const Options& options, Report& report);
 void RunService(const Options& options, Report& report);
 void RunMqtt(const Options& options, Report& report);
 void RunPlant(const Options& options, Report& report);
+void RunWeb(const Options& options, Report& report);
 void RunRecorder(const Options& options, Report& report);
 // The stations' side of RunPlant, in a process of its own.
 int RunPlantPublisher(int port, int stations, double seconds, int alarmed);

@@ -40,6 +40,14 @@ std::vector<std::uint8_t> MemoryDump() {
 
 std::vector<std::uint8_t> BenchMemoryDump() { return MemoryDump(); }
 
+void EmptyStores(TForm1& form, bool trace) {
+  form.Station().Log().Clear();
+  form.Memo1->ShowLines(&form.Station().Log());
+  if (!trace) return;
+  form.Station().Trace().Clear();
+  form.Memo2->ShowLines(&form.Station().Trace());
+}
+
 void RunDecoder(const Options& o, Report& report) {
   report.Section(
       "1. Decoding: chunks through TForm1::Comm321ReceiveData into Memo1's "
@@ -63,7 +71,7 @@ void RunDecoder(const Options& o, Report& report) {
     }
   };
   runStatus(2000, nullptr);  // warm-up
-  memo.Clear();
+  EmptyStores(form, false);
   Idle(30);
 
   std::vector<double> chunkMs;
@@ -77,7 +85,7 @@ void RunDecoder(const Options& o, Report& report) {
              Num(memo.LineCount() / seconds) + " /s");
   report.Row("  longest handling of one report",
              Num(*std::max_element(chunkMs.begin(), chunkMs.end()), 3) + " ms");
-  memo.Clear();
+  EmptyStores(form, false);
   Idle(30);
 
   const std::vector<std::uint8_t> dump = MemoryDump();

@@ -40,6 +40,11 @@ void Usage() {
       "  --plant-seconds S    seconds of their reports (30)\n"
       "  --plant-day-stations N  stations of the simulated day (20; 0: none)\n"
       "  --plant-only         only the plant view's figures\n"
+      "  --web-stations N     stations publishing to the recorder's page "
+      "(1000)\n"
+      "  --web-clients N      clients on its live stream (50)\n"
+      "  --web-seconds S      seconds of their reports (20)\n"
+      "  --web-burst N        events of the ingest comparison (50000)\n"
       "  --service-only       only the station service's figures\n"
       "  --recorder-events N  events in the recorder's store for its queries\n"
       "                       (10000000)\n"
@@ -51,7 +56,7 @@ void Usage() {
       "                       plant reports\n"
       "  --only PART          only this part (decoder, view, save,\n"
       "                       memory-cap, serial, timeline, reconnect,\n"
-      "                       service, mqtt, plant, recorder);\n"
+      "                       service, mqtt, plant, recorder, web);\n"
       "                       may be given again");
 }
 
@@ -100,6 +105,14 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.plantSeconds = value();
     } else if (arg == "--plant-day-stations") {
       o.plantDayStations = std::max(0, static_cast<int>(value()));
+    } else if (arg == "--web-stations") {
+      o.webStations = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--web-clients") {
+      o.webClients = std::max(1, static_cast<int>(value()));
+    } else if (arg == "--web-seconds") {
+      o.webSeconds = value();
+    } else if (arg == "--web-burst") {
+      o.webBurst = std::max(1L, static_cast<long>(value()));
     } else if (arg == "--quick") {
       o.lines = 100'000;
       o.baselineLines = 20'000;
@@ -112,6 +125,8 @@ bool ParseOptions(int argc, char** argv, bench::Options& o) {
       o.mqttReports = 500;
       o.mqttSeconds = 5;
       o.plantSeconds = 10;
+      o.webSeconds = 5;
+      o.webBurst = 10'000;
       o.recorderIngest = 100'000;
       o.recorderSeconds = 5;
       o.recorderEvents = 1'000'000;
@@ -187,6 +202,7 @@ int main(int argc, char** argv) {
                    {"service", bench::RunService},
                    {"mqtt", bench::RunMqtt},
                    {"plant", bench::RunPlant},
+                   {"web", bench::RunWeb},
                    {"recorder", bench::RunRecorder}};
     for (const auto& [name, run] : parts) {
       const auto& only = options.only;
@@ -212,6 +228,10 @@ int main(int argc, char** argv) {
   }
   if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly) {
     bench::RunPlant(options, report);
+  }
+  if (options.only.empty() && !options.onlyMqtt && !options.serviceOnly &&
+      !options.plantOnly) {
+    bench::RunWeb(options, report);
   }
   if (options.only.empty() && !options.plantOnly && !options.onlyMqtt &&
       !options.serviceOnly) {

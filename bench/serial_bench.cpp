@@ -237,14 +237,14 @@ void RunSerial(const Options& o, Report& report) {
                Num(drainSeconds * 1000, 1) + " ms");
   }
 
-  form.Memo1->Clear();
+  EmptyStores(form, false);
   Idle(200);
   received = Received{};
 
   // Mode 2: reports 30 to 50 ms apart.
   SpacedReports(*pty, received, seconds, report, "");
 
-  form.Memo1->Clear();
+  EmptyStores(form, false);
   Idle(200);
   received = Received{};
 
@@ -253,8 +253,7 @@ void RunSerial(const Options& o, Report& report) {
   // event loop must never stall.
   auto burstWithTrace = [&](const std::string& label,
                             const std::function<relaysim::Bytes()>& next) {
-    form.Memo1->Clear();
-    form.Memo2->Clear();
+    EmptyStores(form, true);
     Idle(200);
     received = Received{};
     form.Button4Click();
@@ -348,8 +347,7 @@ void RunSerial(const Options& o, Report& report) {
                    [&] { return dump; });
   }
 
-  form.Memo1->Clear();
-  form.Memo2->Clear();
+  EmptyStores(form, true);
   // Stop COM saves into the log folder and enters it; come back afterwards.
   const std::filesystem::path cwd = std::filesystem::current_path();
   try {

@@ -122,6 +122,7 @@ void RunView(const Options& o, Report& report) {
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
     LogView& memo = *form.Memo1;
+    memo.ShowLines(nullptr);  // the view alone, on a store of its own
     auto append = [&](std::string_view line) { memo.AppendLine(line); };
     auto chunkDone = [&] { memo.LinesAppended(); };
     Feed(5000, o.batch, append, chunkDone);  // warm-up: fonts, first paints
@@ -186,6 +187,7 @@ void RunView(const Options& o, Report& report) {
         report.Note("window not exposed");
       }
       LogView& memo = *form.Memo1;
+      memo.ShowLines(nullptr);  // the view alone, on a store of its own
       LogJournal log(
           state.path().toStdString(), [] { return i18n::lgLatvian; },
           [](const std::string& m) {
@@ -233,6 +235,7 @@ void RunView(const Options& o, Report& report) {
     if (!QTest::qWaitForWindowExposed(&form)) report.Note("window not exposed");
     form.Button4Click();
     LogView& memo = *form.Memo2;
+    memo.ShowLines(nullptr);  // the view alone, on a store of its own
     auto append = [&](std::string_view line) { memo.AppendLine(line); };
     auto chunkDone = [&] { memo.LinesAppended(); };
     Feed(5000, o.batch, append, chunkDone);

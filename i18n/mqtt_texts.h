@@ -115,6 +115,9 @@ inline constexpr PerLanguage<Text> MqttStateAwayFormat = {
     "MQTT: %s недоступен (%s); события ждут в очереди",
     "MQTT: %s is unreachable (%s); events wait in the queue",
 };
+// When the broker went out of reach (a date and time).
+inline constexpr PerLanguage<Text> MqttAwaySinceFormat = {
+    "nav sasniedzams kopš %s", "недоступен с %s", "away since %s"};
 inline constexpr PerLanguage<Text> MqttStateRefusedFormat = {
     "MQTT: iestatījumi nav derīgi: %s",
     "MQTT: настройки неверны: %s",

@@ -162,9 +162,9 @@ void LogView::LinesAppended() {
   }
 }
 
-void LogView::Clear() { StartOver(lines_); }
+void LogView::Clear() { StartOver(lines_ == &own_ ? &own_ : nullptr); }
 
-void LogView::ShowLines(logstore::LogLines* lines) {
+void LogView::ShowLines(const logstore::LogLines* lines) {
   StartOver(nullptr);
   lines_ = lines ? lines : &own_;
   LinesAppended();

@@ -32,17 +32,21 @@ class LogView : public QAbstractScrollArea {
   explicit LogView(QWidget* parent = nullptr);
   ~LogView() override;
 
-  // Appends to the store only; LinesAppended() then updates the view once.
-  void AppendLine(std::string_view utf8Line) { lines_->Append(utf8Line); }
+  // Appends to the view's own store (see ShowLines) only; LinesAppended()
+  // then updates the view once.
+  void AppendLine(std::string_view utf8Line) { own_.Append(utf8Line); }
   // Brings the view up to the store. The screen is refreshed at most once a
   // frame however often lines arrive; a refresh that is due comes from the
   // event loop.
   void LinesAppended();
+  // Empties the view's own store; on another's, starts over at the top.
   void Clear();
   // Shows `lines`, a store that lives longer than this view's use of it
   // (the station's); null: a store of the view's own. The view starts over
   // at the top, as after Clear.
-  void ShowLines(logstore::LogLines* lines);
+  // The view only reads it: whoever owns the store writes and empties it,
+  // and tells the view (LinesAppended, or ShowLines again).
+  void ShowLines(const logstore::LogLines* lines);
 
   const logstore::LogLines& Lines() const { return *lines_; }
   int LineCount() const { return static_cast<int>(lines_->Count()); }
@@ -121,7 +125,7 @@ class LogView : public QAbstractScrollArea {
   void AutoScroll();
 
   logstore::LogLines own_;
-  logstore::LogLines* lines_ = &own_;
+  const logstore::LogLines* lines_ = &own_;
   LogScroller scroller_;
   LogCaret caret_;
   // Layouts of the lines lately in sight, by line index; dropped when the

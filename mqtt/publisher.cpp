@@ -648,6 +648,11 @@ class PublisherWorker : public QObject {
     BrokerStatus s;
     {
       std::lock_guard lock(owner_.mutex_);
+      // Away since the first failure after the last connection.
+      if (state == BrokerStatus::kAway && !owner_.status_.awaySince.isValid())
+        owner_.status_.awaySince = QDateTime::currentDateTime();
+      else if (state == BrokerStatus::kConnected)
+        owner_.status_.awaySince = {};
       owner_.status_.state = state;
       owner_.status_.reason = reason;
       owner_.status_.queued = owner_.held_;

@@ -319,7 +319,7 @@ class SqliteStore final : public Store {
         " JOIN kinds k ON k.id=e.kind WHERE 1";
     Where(q, sql, "e");
     if (q.kind) sql += " AND e.kind=(SELECT id FROM kinds WHERE name=?5)";
-    sql += " ORDER BY e.time, e.station, e.run, e.seq";
+    sql += " ORDER BY e.time, s.name, r.name, e.seq";
     Statement st;
     st.s_ = PrepareOnce(sql);
     BindQuery(st.s_, q);

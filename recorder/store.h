@@ -115,7 +115,7 @@ class Store {
   // The last value of each station's retained states: (station, topic,
   // value) for the recorder to tell a change from a repeat.
   virtual std::vector<StateChange> LastStates() = 0;
-  // Events in time order (then station, run, seq).
+  // Events in time order (then by station and run name, and seq).
   virtual void History(const HistoryQuery& query,
                        const std::function<void(const Event&)>& each) = 0;
   virtual void StateHistory(

@@ -193,10 +193,9 @@ void WebFeed::Take(const QByteArray& topic, const QByteArray& payload,
     out[u"text"] = s.events.empty() ? QString() : s.events.back().text;
     if (e.value(u"input").isDouble()) out[u"input"] = e.value(u"input");
     if (e.value(u"state").isDouble()) out[u"state"] = e.value(u"state");
-    state_.PutEvent(Compact(out));
+    state_.PutEvent(s.id.toStdString(), Compact(out), c.lastEventSeconds);
   }
-  if (r.outcome == plant::PlantModel::Outcome::kChanged || r.added ||
-      IsEventTopic(topic))
+  if (r.outcome == plant::PlantModel::Outcome::kChanged || r.added)
     Publish(r.station);
 }
 
@@ -236,7 +235,7 @@ QJsonArray WebFeed::StationAlarms(const QString& station) const {
   return list;
 }
 
-void WebFeed::Publish(int row) {
+void WebFeed::Build(int row) {
   const plant::Station& s = model_.Stations()[static_cast<std::size_t>(row)];
   StationView view;
   QJsonObject o;
@@ -260,7 +259,6 @@ void WebFeed::Publish(int row) {
   o[u"inputs"] = inputs;
   o[u"alarms"] = StationAlarms(s.id);
   const Counts& c = counts_[s.id];
-  o[u"events"] = static_cast<qint64>(c.events);
   view.json = Compact(o);
   view.up = s.presence == plant::Presence::kOnline;
   view.lineOk = s.line == plant::Line::kOk;
@@ -270,6 +268,8 @@ void WebFeed::Publish(int row) {
 }
 
 void WebFeed::Flush() {
+  for (const int row : dirty_) Build(row);
+  dirty_.clear();
   if (alarmsChanged_) {
     QJsonArray all;
     for (const plant::Alarm& a : book_.Alarms())
@@ -282,6 +282,7 @@ void WebFeed::Flush() {
     dropped[FaultWord(static_cast<plant::Fault>(f))] =
         model_.Dropped(static_cast<plant::Fault>(f));
   state_.SetCounts(outcomes_, std::move(dropped));
+  state_.Notify();
 }
 
 }  // namespace recorder

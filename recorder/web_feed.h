@@ -39,7 +39,8 @@ class WebFeed {
     model_.CountDropped(plant::Fault::kTooLarge, topic);
     ++outcomes_["dropped"];
   }
-  // After a batch: the alarm list and the counts go out once.
+  // After a batch: each changed station, the alarm list and the counts go
+  // out once, and the streams are woken once.
   void Flush();
 
   const plant::PlantModel& Model() const { return model_; }
@@ -59,7 +60,9 @@ class WebFeed {
   };
   // Whether the event `id` ("<run>:<seq>") is new to the station.
   static bool FirstSight(Counts& c, const QString& id);
-  void Publish(int row);
+  // Marks the station's JSON to be built anew at the next Flush.
+  void Publish(int row) { dirty_.insert(row); }
+  void Build(int row);
   void TakeChanges(const std::vector<plant::AlarmBook::Change>& changes);
   QJsonArray StationAlarms(const QString& station) const;
 
@@ -70,6 +73,7 @@ class WebFeed {
   std::map<QString, Counts> counts_;
   std::map<std::string, std::uint64_t> outcomes_;
   bool alarmsChanged_ = true;
+  std::set<int> dirty_;  // rows changed since the last Flush
 };
 
 }  // namespace recorder

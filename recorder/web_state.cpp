@@ -15,7 +15,6 @@ WebState::WebState(std::size_t kept) : kept_(kept) {
 void WebState::Push(std::string type, std::string data) {
   stream_.push_back(StreamItem{next_++, std::move(type), std::move(data)});
   while (stream_.size() > kept_) stream_.pop_front();
-  changed_.notify_all();
 }
 
 void WebState::PutStation(const std::string& id, StationView view) {
@@ -25,8 +24,14 @@ void WebState::PutStation(const std::string& id, StationView view) {
   Push("station", std::move(json));
 }
 
-void WebState::PutEvent(std::string json) {
+void WebState::PutEvent(const std::string& station, std::string json,
+                        double atSeconds) {
   const std::lock_guard lock(mutex_);
+  const auto it = stations_.find(station);
+  if (it != stations_.end()) {
+    ++it->second.events;
+    it->second.lastEventSeconds = atSeconds;
+  }
   Push("event", std::move(json));
 }
 

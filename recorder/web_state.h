@@ -38,7 +38,8 @@ class WebState {
   explicit WebState(std::size_t kept = 10'000);
 
   void PutStation(const std::string& id, StationView view);
-  void PutEvent(std::string json);
+  // An event of `station`, new to the page, received at `atSeconds`.
+  void PutEvent(const std::string& station, std::string json, double atSeconds);
   void PutAlarms(std::string json);
   // Counted messages from the broker: by outcome and by reason dropped.
   void SetCounts(std::map<std::string, std::uint64_t> outcomes,
@@ -68,6 +69,9 @@ class WebState {
   // together.
   std::pair<std::string, std::uint64_t> Snapshot() const;
 
+  // Wakes the streams for what was put since: once per batch, not per
+  // item.
+  void Notify() { changed_.notify_all(); }
   // Wakes every stream to end it.
   void Close();
 

@@ -384,7 +384,10 @@ TEST_F(WebApiTest, OnlyALoggedInPageWithItsTokenAcknowledges) {
   const Reply done = Post("/api/alarms/acknowledge", ack, authorized);
   ASSERT_EQ(done.status, 200) << done.body;
   // Retained on the broker, so every plant view, even one started later,
-  // shows who and why.
+  // shows who and why. The reply may come before the broker has it: a
+  // subscriber that starts once another has received it gets it retained.
+  MosquittoSub first(broker_.port(), "relay-monitor/south/alarm/#");
+  ASSERT_TRUE(first.WaitForCount("relay-monitor/south/alarm/offline", 1));
   MosquittoSub sub(broker_.port(), "relay-monitor/south/alarm/#");
   ASSERT_TRUE(sub.WaitForCount("relay-monitor/south/alarm/offline", 1));
   EXPECT_TRUE(sub.On("relay-monitor/south/alarm/offline")[0].retained);

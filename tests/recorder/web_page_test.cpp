@@ -8,9 +8,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTableView>
 
 #include "mqtt/payloads.h"
+#include "plantview/alarm_list.h"
+#include "plantview/plant_window.h"
 #include "tests/recorder/web_fixture.h"
 #include "tests/support/mosquitto_sub.h"
 
@@ -76,6 +80,41 @@ TEST_F(WebPageTest, ThePlantInChromium) {
   EXPECT_EQ(ack[u"state"].toString(), u"acknowledged");
   EXPECT_EQ(ack[u"who"].toString(), u"anna");
   EXPECT_EQ(ack[u"note"].toString(), u"crew on the way");
+
+  // A plant view started now shows it acknowledged, and by whom.
+  const QString settings =
+      QString::fromStdString((folder_.path() / "plant.ini").string());
+  {
+    QSettings s(settings, QSettings::IniFormat);
+    s.setValue(QStringLiteral("mqtt/host"), QStringLiteral("127.0.0.1"));
+    s.setValue(QStringLiteral("mqtt/port"), broker_.port());
+  }
+  PlantOptions options;
+  options.settingsFile = settings;
+  PlantWindow view(options);
+  view.SetLanguage(i18n::lgEnglish);
+  view.show();
+  ASSERT_TRUE(view.Start());
+  auto cell = [&](int row, int column) {
+    return view.AlarmView()->model()->index(row, column).data().toString();
+  };
+  auto southRow = [&] {
+    for (int r = 0; r < view.AlarmView()->model()->rowCount(); ++r)
+      if (cell(r, AlarmList::kStation) == u"south") return r;
+    return -1;
+  };
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] {
+        const int r = southRow();
+        return r >= 0 &&
+               cell(r, AlarmList::kState) == u"active, acknowledged" &&
+               cell(r, AlarmList::kWho) == u"anna";
+      },
+      kWebWaitMs))
+      << (southRow() < 0
+              ? std::string("no alarm of south")
+              : cell(southRow(), AlarmList::kState).toStdString() + " / " +
+                    cell(southRow(), AlarmList::kWho).toStdString());
 
   const QImage phone(
       QString::fromStdString((folder_.path() / "phone.png").string()));

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
@@ -117,6 +118,21 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
     QSettings settings(options_.settingsFile, QSettings::IniFormat);
     const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
     prefix_ = loaded.config.prefix;
+    // The bounds of what the broker may make it hold, where the plant sets
+    // them; a value that is not a positive number keeps the default.
+    const auto positive = [&](const QString& key) {
+      bool ok = false;
+      const qlonglong n = settings.value(key).toLongLong(&ok);
+      return ok && n > 0 ? std::optional<qlonglong>(n) : std::nullopt;
+    };
+    if (const auto mb = positive(settings_schema::kPlantMemoryKey)) {
+      options_.limits.bytes =
+          static_cast<std::size_t>(std::min<qlonglong>(*mb, 1 << 20)) << 20;
+    }
+    if (const auto n = positive(settings_schema::kPlantStationsKey)) {
+      options_.limits.stations =
+          static_cast<std::size_t>(std::min<qlonglong>(*n, 1'000'000));
+    }
     model_ = plant::PlantModel(loaded.config.prefix, options_.limits);
   }
   AlarmDesk::Context desk;

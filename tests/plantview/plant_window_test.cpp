@@ -785,6 +785,33 @@ TEST_F(PlantWindowTest, AFloodOfLargeRetainedMessagesIsRefusedInBoundedMemory) {
   EXPECT_TRUE(w->Model().Stations().empty());
 }
 
+TEST_F(PlantWindowTest, TheBoundsOfWhatItHoldsAreTheSettingsOnes) {
+  {
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("plant/memoryMegabytes"), 2);
+    s.setValue(QStringLiteral("plant/stations"), 3);
+  }
+  for (const char* id : {"st-1", "st-2", "st-3", "st-4"}) {
+    ASSERT_TRUE(Pub("plant/" + QByteArray(id) + "/status", "online"));
+  }
+  auto w = OpenWindow();
+  EXPECT_EQ(w->Model().limits().bytes, 2u << 20);
+  EXPECT_EQ(w->Model().limits().stations, 3u);
+  ASSERT_TRUE(WaitFor(
+      [&] { return w->Model().Dropped(plant::Fault::kTooManyStations) == 1; }));
+  EXPECT_EQ(w->Model().Stations().size(), 3u);
+
+  // What is not a positive number keeps the default.
+  {
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("plant/memoryMegabytes"), "lots");
+    s.setValue(QStringLiteral("plant/stations"), -5);
+  }
+  auto defaults = OpenWindow();
+  EXPECT_EQ(defaults->Model().limits().bytes, plant::Limits{}.bytes);
+  EXPECT_EQ(defaults->Model().limits().stations, plant::Limits{}.stations);
+}
+
 // --- Alarms
 // -------------------------------------------------------------------
 

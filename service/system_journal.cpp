@@ -37,9 +37,15 @@ const char* EventKindName(EventKind kind) {
 }
 
 std::string StandardErrorLines(const JournalEvent& event) {
-  std::string prefix =
-      "<" + std::to_string(static_cast<int>(event.priority)) + ">";
-  if (!event.station.empty()) prefix += event.station + ": ";
+  // Appended piece by piece: g++ 12 at -O3 takes "<" + std::string for
+  // an overlapping copy (-Wrestrict).
+  std::string prefix = "<";
+  prefix += std::to_string(static_cast<int>(event.priority));
+  prefix += '>';
+  if (!event.station.empty()) {
+    prefix += event.station;
+    prefix += ": ";
+  }
   std::string out;
   std::size_t from = 0;
   while (from <= event.message.size()) {

@@ -14,14 +14,17 @@
 //                                         highest is the highest seen
 //   kinds(id, name)                       event kinds: change, runStart, ...
 //   events(run, seq, station, time, utc_offset, kind, input, state,
-//          language, text, extra)         one row per event, its key
-//                                         (run, seq); station, kind: ids of
+//          language, text, extra)         one row per event, unique by
+//                                         (run, seq) (SQLite keeps the rows
+//                                         in time order); station, kind: ids of
 //                                         the tables above; utc_offset: the
 //                                         station's offset in seconds; input,
 //                                         state: change events only (else
 //                                         NULL); text exactly as logged;
 //                                         extra: the kind's other fields as
-//                                         a JSON object, or NULL
+//                                         a JSON object, or NULL (SQLite
+//                                         keeps a "name" of it in a column
+//                                         name of its own)
 //   state_changes(station, topic, time, value)
 //                                         every change of a retained state:
 //                                         topic "status", "line", "input/N";

@@ -5,11 +5,14 @@
 // first), its resident memory at rest and after `lines` log lines, and its
 // processor time at one input change a second.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -110,6 +113,19 @@ class Daemon {
     process_.waitForFinished(5000);
   }
   pid_t Pid() const { return static_cast<pid_t>(process_.processId()); }
+  // A manager that stops reading: its socket full.
+  void FillManager() {
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, manager_.path().c_str(),
+                 sizeof address.sun_path - 1);
+    while (::sendto(fd, "FILL", 4, MSG_DONTWAIT,
+                    reinterpret_cast<const sockaddr*>(&address),
+                    sizeof address) == 4) {
+    }
+    ::close(fd);
+  }
 
  private:
   fs::path work_;
@@ -161,13 +177,15 @@ void RunService(const Options& o, Report& report) {
   report.Row("resident memory at rest (MB)", Num(restMb, 1), "<= 15",
              restMb <= 15);
 
-  // One input change a second: the processor time it takes.
-  {
+  // One input change a second: the processor time it takes, with the
+  // manager reading its socket and with the socket full and unread.
+  for (const bool unread : {false, true}) {
     QTemporaryDir work;
     PtyPair line;
     Daemon daemon(work.path().toStdString());
     daemon.Start(line.SlavePath());
     daemon.Told("READY=1");
+    if (unread) daemon.FillManager();
     line.Write(relaysim::StatusReport(relaysim::kControlStart, 0x0000));
     std::this_thread::sleep_for(1s);
     const double before = ProcessorSecondsOf(daemon.Pid());
@@ -179,11 +197,22 @@ void RunService(const Options& o, Report& report) {
     }
     const double share =
         (ProcessorSecondsOf(daemon.Pid()) - before) / SecondsSince(from) * 100;
-    report.Row("processor at one report a second, " + Num(o.serviceSeconds) +
-                   " s (% of a core)",
-               Num(share, 3), "<= 0.1", share <= 0.1);
-    report.Note("(counted in clock ticks: one tick in that time is " +
-                Num(100 / TicksPerSecond() / SecondsSince(from), 3) + " %)");
+    report.Row(
+        std::string(unread ? "  the same, its manager's socket full "
+                             "and unread"
+                           : "processor at one report a second, " +
+                                 Num(o.serviceSeconds) + " s (% of a core)"),
+        Num(share, 3), "<= 0.1", share <= 0.1);
+    if (!unread)
+      report.Note("(counted in clock ticks: one tick in that time is " +
+                  Num(100 / TicksPerSecond() / SecondsSince(from), 3) + " %)");
+    if (unread) {
+      const Clock::time_point term = Clock::now();
+      daemon.Stop();
+      const double ms = Ms(Clock::now() - term);
+      report.Row("  SIGTERM to its end with that socket (ms)", Num(ms, 1),
+                 "<= 3000", ms <= 3000);
+    }
   }
 
   // A million lines: memory dumps back to back, 2048 bytes each, one chunk

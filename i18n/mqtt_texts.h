@@ -25,6 +25,13 @@ inline constexpr PerLanguage<Text> MqttSavedEventFormat = {
     "Saved %s lines to %s"};
 inline constexpr PerLanguage<Text> MqttRunStoppedText = {
     "Uzraudzība apturēta", "Наблюдение остановлено", "Monitoring stopped"};
+inline constexpr PerLanguage<Text> MqttBadDeviceClassFormat = {
+    "MQTT iestatījums %s nav Home Assistant ierīces klase (a-z un _): \"%s\".",
+    "Параметр MQTT %s не является классом устройства Home Assistant (a-z и "
+    "_): \"%s\".",
+    "The MQTT setting %s is not a Home Assistant device class (a-z and _): "
+    "\"%s\".",
+};
 inline constexpr PerLanguage<Text> MqttBadCountFormat = {
     "MQTT iestatījums %s nav vesels skaitlis no 1 līdz 100000: \"%s\".",
     "Параметр MQTT %s не является целым числом от 1 до 100000: \"%s\".",
@@ -115,6 +122,9 @@ inline constexpr PerLanguage<Text> MqttStateAwayFormat = {
     "MQTT: %s недоступен (%s); события ждут в очереди",
     "MQTT: %s is unreachable (%s); events wait in the queue",
 };
+// When the broker went out of reach (a date and time).
+inline constexpr PerLanguage<Text> MqttAwaySinceFormat = {
+    "nav sasniedzams kopš %s", "недоступен с %s", "away since %s"};
 inline constexpr PerLanguage<Text> MqttStateRefusedFormat = {
     "MQTT: iestatījumi nav derīgi: %s",
     "MQTT: настройки неверны: %s",

@@ -211,6 +211,14 @@ inline constexpr PerLanguage<Text> PlantAlarmHistoryLabel = {
     "Trauksmes kopš skata sākuma", "Тревоги с запуска обзора",
     "Alarms since the view started"};
 
+// The detail: when an input of the station is in alarm; "never", or the
+// log's state words.
+inline constexpr PerLanguage<Text> PlantAbnormalLabel = {
+    "Trauksme, kad ieeja ir:", "Тревога, когда вход:",
+    "Alarm when the input is:"};
+inline constexpr PerLanguage<Text> PlantAbnormalNever = {"nekad", "никогда",
+                                                         "never"};
+
 // The language of the plant view.
 inline constexpr PerLanguage<Text> PlantLanguageLabel = {
     "Valoda:", "Язык:", "Language:"};

@@ -225,6 +225,13 @@ inline constexpr PerLanguage<Text> PortNotOpenedWord = {
     " PORTU NEVAR ATVĒRT ", " ПОРТ НЕ ОТКРЫВАЕТСЯ ", " PORT NOT OPENED "};
 inline constexpr PerLanguage<Text> PortNotOpenedDetailFormat = {
     "%s: %s; gaida portu", "%s: %s; ожидание порта", "%s: %s; waiting for it"};
+// At a reconnect another adapter holds the port's name: the port, the
+// device found there, the run's own.
+inline constexpr PerLanguage<Text> OtherDeviceWord = {
+    " CITA IERĪCE ", " ДРУГОЕ УСТРОЙСТВО ", " ANOTHER DEVICE "};
+inline constexpr PerLanguage<Text> OtherDeviceDetailFormat = {
+    "%s: %s, nevis %s; netiek atvērta", "%s: %s, а не %s; не открывается",
+    "%s: %s, not %s; not opened"};
 inline constexpr PerLanguage<Text> LineBackWord = {
     " SAKARI ATJAUNOTI ", " СВЯЗЬ ВОССТАНОВЛЕНА ", " LINE BACK "};
 inline constexpr PerLanguage<Text> LineBackDetailFormat = {

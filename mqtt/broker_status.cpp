@@ -20,6 +20,12 @@ std::string StatusText(i18n::Language l, const BrokerStatus& s) {
       break;
     case BrokerStatus::kAway:
       text = FormatText(i18n::MqttStateAwayFormat[l], {broker, s.reason});
+      if (s.awaySince.isValid())
+        text += "; " +
+                FormatText(
+                    i18n::MqttAwaySinceFormat[l],
+                    {s.awaySince.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         .toStdString()});
       break;
     case BrokerStatus::kRefused:
       return FormatText(i18n::MqttStateRefusedFormat[l], {s.reason});

@@ -2,6 +2,7 @@
 // the service tell it.
 #pragma once
 
+#include <QDateTime>
 #include <QMetaType>
 #include <QString>
 #include <cstdint>
@@ -25,6 +26,8 @@ struct BrokerStatus {
   std::int64_t queued = 0;      // events waiting for the broker
   std::int64_t leftOut = 0;     // events that did not fit, this time away
   std::int64_t badReplays = 0;  // replay requests that could not be read
+  // kAway: since when, over the retries, the broker has been out of reach.
+  QDateTime awaySince;
   // Values of its own retained topics found different and published
   // again, since the start (told at most once a minute).
   std::int64_t corrected = 0;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSysInfo>
+#include <algorithm>
 
 #include "i18n/format.h"
 #include "i18n/mqtt_texts.h"
@@ -133,6 +134,8 @@ std::string ProblemText(i18n::Language l, const Problem& p) {
       return FormatText(i18n::MqttTlsNotBuiltFormat[l], {key});
     case Problem::kBadCount:
       return FormatText(i18n::MqttBadCountFormat[l], {key, value});
+    case Problem::kBadDeviceClass:
+      return FormatText(i18n::MqttBadDeviceClassFormat[l], {key, value});
   }
   return {};
 }
@@ -156,6 +159,20 @@ LoadedConfig ReadConfig(const KeyLookup& lookup, const QString& hostName) {
   read.Flag(key::kHomeAssistant, c.homeAssistant);
   read.Count(key::kKeepDays, c.keepDays);
   read.Count(key::kOutboxMegabytes, c.outboxMegabytes);
+  for (int n = 1; n <= i18n::kInputCount; ++n) {
+    const QString name = QLatin1String(key::kDeviceClass) + QString::number(n);
+    QString value = c.deviceClasses[n - 1];
+    read.Text(name.toLatin1().constData(), value);
+    value = value.trimmed();
+    const bool word = !value.isEmpty() &&
+                      std::all_of(value.begin(), value.end(), [](QChar ch) {
+                        return (ch >= u'a' && ch <= u'z') || ch == u'_';
+                      });
+    if (word)
+      c.deviceClasses[n - 1] = value;
+    else
+      loaded.problems.push_back({Problem::kBadDeviceClass, name, value});
+  }
   c.host = c.host.trimmed();
   return loaded;
 }

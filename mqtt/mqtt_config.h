@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -40,6 +41,12 @@ struct Config {
   QString user;
   QString passwordFile;
   bool homeAssistant = false;
+  // Home Assistant's device_class of each input's sensor (1..16 at 0..15).
+  std::array<QString, i18n::kInputCount> deviceClasses = [] {
+    std::array<QString, i18n::kInputCount> all;
+    all.fill(QStringLiteral("power"));
+    return all;
+  }();
   // How long the outbox keeps acknowledged events for a replay, and what
   // it may take on disk.
   int keepDays = 7;
@@ -68,8 +75,9 @@ struct Problem {
     kPasswordFileUnreadable,
     kPasswordFileExposed,  // others can read it
     kTlsFileUnreadable,
-    kTlsNotBuilt,  // a TLS setting in a build without TLS
-    kBadCount,     // keepDays, outboxMegabytes: not a whole number >= 1
+    kTlsNotBuilt,     // a TLS setting in a build without TLS
+    kBadCount,        // keepDays, outboxMegabytes: not a whole number >= 1
+    kBadDeviceClass,  // deviceClass<n>: not a word of a-z and _
   };
   Kind kind;
   QString key;
@@ -97,6 +105,8 @@ inline constexpr char kUser[] = "user";
 inline constexpr char kPasswordFile[] = "passwordFile";
 inline constexpr char kHomeAssistant[] = "homeAssistant";
 inline constexpr char kKeepDays[] = "keepDays";
+// deviceClass1 .. deviceClass16.
+inline constexpr char kDeviceClass[] = "deviceClass";
 inline constexpr char kOutboxMegabytes[] = "outboxMegabytes";
 }  // namespace key
 

@@ -181,11 +181,14 @@ QByteArray DumpPayload(const Dump& dump) {
 }
 
 QByteArray DiscoveryPayload(const Topics& topics, const QString& station,
-                            int input, const std::string& name) {
+                            int input, const std::string& name,
+                            const QString& deviceClass) {
   const QString id = station + u'_' + QString::number(input);
   QJsonObject device;
   device[u"identifiers"] = QJsonArray{station};
   device[u"name"] = station;
+  device[u"model"] = QStringLiteral("Relay Monitor");
+  device[u"sw_version"] = QStringLiteral(RELAY_MONITOR_VERSION);
   QJsonObject o;
   o[u"name"] = name.empty() ? QStringLiteral("in#") + QString::number(input)
                             : Utf8(name);
@@ -195,7 +198,16 @@ QByteArray DiscoveryPayload(const Topics& topics, const QString& station,
   o[u"value_template"] = QStringLiteral("{{ value_json.state }}");
   o[u"payload_on"] = QStringLiteral("1");
   o[u"payload_off"] = QStringLiteral("0");
-  o[u"availability_topic"] = topics.status();
+  o[u"device_class"] = deviceClass;
+  // Both must hold: the station online, and its line not lost.
+  QJsonObject status;
+  status[u"topic"] = topics.status();
+  QJsonObject line;
+  line[u"topic"] = topics.line();
+  line[u"value_template"] = QStringLiteral(
+      "{{ 'offline' if value.startswith('lost') else 'online' }}");
+  o[u"availability"] = QJsonArray{status, line};
+  o[u"availability_mode"] = QStringLiteral("all");
   o[u"payload_available"] = QLatin1String(kOnline);
   o[u"payload_not_available"] = QLatin1String(kOffline);
   o[u"device"] = device;

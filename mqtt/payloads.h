@@ -63,8 +63,13 @@ QByteArray AlarmDecisionPayload(const AlarmDecision& decision);
 std::optional<AlarmDecision> ParseAlarmDecision(const QByteArray& payload,
                                                 int chars = 256);
 
-// Home Assistant's discovery message for input n as a binary sensor.
-QByteArray DiscoveryPayload(const Topics& topics, const QString& station,
-                            int input, const std::string& name);
+// Home Assistant's discovery message for input n as a binary sensor of
+// `deviceClass`, named as the relay; available while the station is online
+// and its line is not lost; one device per station, with this program's
+// version.
+QByteArray DiscoveryPayload(
+    const Topics& topics, const QString& station, int input,
+    const std::string& name,
+    const QString& deviceClass = QStringLiteral("power"));
 
 }  // namespace mqtt

@@ -28,6 +28,8 @@ namespace mqtt {
 namespace {
 
 constexpr int kQos = 1;
+// Home Assistant's birth and last will.
+constexpr char kHomeAssistantStatus[] = "homeassistant/status";
 constexpr char kNoAnswer[] = "the broker does not answer";
 // How often the connection is looked after without traffic: keep-alive,
 // retries, a TCP connect that completes without a readable socket.
@@ -423,7 +425,8 @@ class PublisherWorker : public QObject {
         owner_.inputPending_[i] = owner_.inputKnown_[i];
     }
     SendRetained(topics_.status(), kOnline);
-    discoverySent_ = false;
+    if (config_.homeAssistant)
+      mosquitto_subscribe(mosq_, nullptr, kHomeAssistantStatus, kQos);
     SetStatus(BrokerStatus::kConnected, {});
     Pump();
     // Its own topics read back once its states are out: what the broker
@@ -442,6 +445,15 @@ class PublisherWorker : public QObject {
     if (m.topic == nullptr || stopping_) return;
     const QByteArrayView topic(m.topic);
     if (topic == replayTopic_) return ReplayAsked(m);
+    if (topic == kHomeAssistantStatus) {
+      // Home Assistant came (back): it is told every input again.
+      if (QByteArrayView(static_cast<const char*>(m.payload), m.payloadlen) ==
+          kOnline) {
+        discoverySent_ = false;
+        Pump();
+      }
+      return;
+    }
     if (!own_.Owns(topic)) return;
     const QByteArray payload(static_cast<const char*>(m.payload), m.payloadlen);
     const std::optional<QByteArray> ours = OursOn(topic);
@@ -572,20 +584,21 @@ class PublisherWorker : public QObject {
       owner_.dumpPending_ = false;
     }
     if (line) SendRetained(topics_.line(), LinePayload(*line));
-    for (const InputStatus& input : inputs) {
+    for (const InputStatus& input : inputs)
       SendRetained(topics_.input(input.input), InputPayload(input));
-      if (config_.homeAssistant && discoverySent_)
-        SendDiscovery(input.input, input.name);
-    }
-    if (config_.homeAssistant && !discoverySent_) {
+    // Home Assistant: every input once per start and after its birth
+    // message; again only an input whose name changed.
+    if (config_.homeAssistant) {
       std::array<std::string, i18n::kInputCount> names;
       {
         std::lock_guard lock(owner_.mutex_);
-        for (int i = 0; i < i18n::kInputCount; ++i)
-          names[i] = owner_.inputs_[i].name;
+        names = owner_.names_;
       }
-      for (int n = 1; n <= i18n::kInputCount; ++n)
-        SendDiscovery(n, names[n - 1]);
+      for (int i = 0; i < i18n::kInputCount; ++i)
+        if (!discoverySent_ || names[i] != discovered_[i]) {
+          SendDiscovery(i + 1, names[i]);
+          discovered_[i] = names[i];
+        }
       discoverySent_ = true;
     }
     if (dump) SendRetained(topics_.dump(), DumpPayload(*dump));
@@ -639,7 +652,8 @@ class PublisherWorker : public QObject {
 
   void SendDiscovery(int n, const std::string& name) {
     SendRetained(topics_.discovery(n),
-                 DiscoveryPayload(topics_, config_.station, n, name));
+                 DiscoveryPayload(topics_, config_.station, n, name,
+                                  config_.deviceClasses[n - 1]));
   }
 
   // --- Status -------------------------------------------------------------
@@ -648,6 +662,11 @@ class PublisherWorker : public QObject {
     BrokerStatus s;
     {
       std::lock_guard lock(owner_.mutex_);
+      // Away since the first failure after the last connection.
+      if (state == BrokerStatus::kAway && !owner_.status_.awaySince.isValid())
+        owner_.status_.awaySince = QDateTime::currentDateTime();
+      else if (state == BrokerStatus::kConnected)
+        owner_.status_.awaySince = {};
       owner_.status_.state = state;
       owner_.status_.reason = reason;
       owner_.status_.queued = owner_.held_;
@@ -698,6 +717,7 @@ class PublisherWorker : public QObject {
   bool connected_ = false;
   bool stopping_ = false;
   bool discoverySent_ = false;
+  std::array<std::string, i18n::kInputCount> discovered_;  // names sent
   std::string refusal_;
   std::string lastError_;
   std::map<int, Flight> inflight_;
@@ -779,6 +799,14 @@ void Publisher::SetInput(const InputStatus& input) {
   inputs_[i] = input;
   inputKnown_[i] = true;
   inputPending_[i] = true;
+  names_[i] = input.name;
+  Wake();
+}
+
+void Publisher::SetNames(const std::array<std::string, i18n::kInputCount>& n) {
+  std::lock_guard lock(mutex_);
+  if (names_ == n) return;
+  names_ = n;
   Wake();
 }
 

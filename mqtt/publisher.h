@@ -79,6 +79,9 @@ class Publisher : public QObject, public StationSink {
   // Published when the state, the name or the time differs from the last.
   void SetInput(const InputStatus& input) override;
   void SetDump(const Dump& dump) override;
+  // The relay names, for Home Assistant's entities before any report.
+  void SetNames(
+      const std::array<std::string, i18n::kInputCount>& names) override;
   void Publish(const LogEvent& event) override;
   void Publish(LogEvent&& event) override;
 
@@ -119,6 +122,7 @@ class Publisher : public QObject, public StationSink {
   LineStatus line_;
   std::array<InputStatus, i18n::kInputCount> inputs_{};
   std::array<bool, i18n::kInputCount> inputKnown_{}, inputPending_{};
+  std::array<std::string, i18n::kInputCount> names_;
   Dump dump_;
   bool haveDump_ = false;
   BrokerStatus status_;

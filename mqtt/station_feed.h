@@ -29,6 +29,8 @@ class StationFeed {
   // Start COM, Stop COM (or the window closing). A run waiting for its
   // port counts as a lost line.
   void RunStarted(i18n::Language language);
+  // The relay names, given before any report names them.
+  void NamesAre(const Names& names) { sink_.SetNames(names); }
   void RunStopped(i18n::Language language);
   void WaitingForLine(const std::string& reason, i18n::Language language);
 

@@ -279,8 +279,18 @@ std::vector<AlarmBook::Change> AlarmBook::Observe(const Station& s,
     for (int n = 1; n <= i18n::kInputCount; ++n) {
       const Input& in = s.inputs[n - 1];
       const int abnormal = rules_.AbnormalState(s.id, n);
-      if (abnormal < 0 || in.state < 0) continue;
       const Condition c{ConditionKind::kInput, n};
+      if (abnormal < 0) {
+        // No longer an alarm at all (its rule was taken away): normal.
+        const std::optional<int> i = Find(s.id, c);
+        if (i && !(alarms_[*i].status == AlarmStatus{})) {
+          const AlarmStatus before = alarms_[*i].status;
+          alarms_[*i].status = AlarmStatus{};
+          if (auto change = Record(*i, before, now)) changes.push_back(*change);
+        }
+        continue;
+      }
+      if (in.state < 0) continue;
       SetCondition(s.id, c, in.state == abnormal, InputSince(in, since(c), now),
                    now, changes);
     }

@@ -1,9 +1,11 @@
 #include "plantview/plant_detail.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -64,6 +66,19 @@ PlantDetail::PlantDetail(const plant::PlantModel& model, int station,
     watch->addWidget(box, 1 + i / 8, i % 8);
   }
 
+  abnormalLabel_ = new QLabel(this);
+  watch->addWidget(abnormalLabel_, 3, 0, 1, 8);
+  for (int i = 0; i < i18n::kInputCount; ++i) {
+    auto* box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("PlantAbnormal%1").arg(i + 1));
+    connect(box, &QComboBox::activated, this, [this, i, box](int index) {
+      emit abnormalChosen(ShownStation().id, i + 1,
+                          box->itemData(index).toInt());
+    });
+    abnormal_[i] = box;
+    watch->addWidget(box, 4 + i / 8, i % 8);
+  }
+
   alarmHistoryLabel_ = new QLabel(this);
   alarmHistory_ = new QPlainTextEdit(this);
   alarmHistory_->setObjectName(QStringLiteral("PlantAlarmHistory"));
@@ -91,11 +106,32 @@ void PlantDetail::SetLanguage(i18n::Language language) {
   eventsLabel_->setText(FromUtf8(i18n::PlantEventsLabel[language]));
   watchLabel_->setText(FromUtf8(i18n::PlantWatchInputsLabel[language]));
   alarmHistoryLabel_->setText(FromUtf8(i18n::PlantAlarmHistoryLabel[language]));
+  abnormalLabel_->setText(FromUtf8(i18n::PlantAbnormalLabel[language]));
+  for (QComboBox* box : abnormal_) {
+    const QSignalBlocker quiet(box);
+    const int chosen = box->currentIndex();
+    box->clear();
+    box->addItem(FromUtf8(i18n::PlantAbnormalNever[language]), -1);
+    box->addItem(FromUtf8(i18n::StateWord[language].on), 1);
+    box->addItem(FromUtf8(i18n::StateWord[language].off), 0);
+    box->setCurrentIndex(std::max(0, chosen));
+  }
   ShowAlarmHistory();
+}
+
+void PlantDetail::ShowAbnormal() {
+  if (!alarms_) return;
+  for (int i = 0; i < i18n::kInputCount; ++i) {
+    const QSignalBlocker quiet(abnormal_[i]);
+    const int state =
+        alarms_->Book().Rules().AbnormalState(ShownStation().id, i + 1);
+    abnormal_[i]->setCurrentIndex(abnormal_[i]->findData(state));
+  }
 }
 
 void PlantDetail::SetAlarms(const AlarmDesk* alarms) {
   alarms_ = alarms;
+  ShowAbnormal();
   ShowAlarmHistory();
 }
 

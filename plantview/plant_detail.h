@@ -16,6 +16,7 @@
 class AlarmDesk;
 class PlantTable;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 
@@ -39,6 +40,12 @@ class PlantDetail : public QWidget {
   // The station's alarms since the view started, from `alarms`.
   void SetAlarms(const AlarmDesk* alarms);
   QPlainTextEdit* AlarmHistory() const { return alarmHistory_; }
+  // When input n is in alarm: never, or in state 1 or 0 (item data -1, 1,
+  // 0); the operator's choice is told by abnormalChosen.
+  QComboBox* AbnormalBox(int input) const { return abnormal_.at(input - 1); }
+
+ signals:
+  void abnormalChosen(const QString& station, int input, int state);
 
  private:
   const plant::Station& ShownStation() const {
@@ -57,6 +64,9 @@ class PlantDetail : public QWidget {
   QLabel* eventsLabel_;
   QPlainTextEdit* events_;
   QLabel* watchLabel_;
+  QLabel* abnormalLabel_;
+  std::array<QComboBox*, i18n::kInputCount> abnormal_{};
+  void ShowAbnormal();
   QLabel* alarmHistoryLabel_;
   QPlainTextEdit* alarmHistory_;
   const AlarmDesk* alarms_ = nullptr;

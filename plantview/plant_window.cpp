@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <chrono>
+#include <optional>
 
 #include "i18n/format.h"
 #include "i18n/plant_texts.h"
@@ -117,6 +118,21 @@ PlantWindow::PlantWindow(PlantOptions options, QWidget* parent)
     QSettings settings(options_.settingsFile, QSettings::IniFormat);
     const mqtt::LoadedConfig loaded = mqtt::ReadConfig(settings);
     prefix_ = loaded.config.prefix;
+    // The bounds of what the broker may make it hold, where the plant sets
+    // them; a value that is not a positive number keeps the default.
+    const auto positive = [&](const QString& key) {
+      bool ok = false;
+      const qlonglong n = settings.value(key).toLongLong(&ok);
+      return ok && n > 0 ? std::optional<qlonglong>(n) : std::nullopt;
+    };
+    if (const auto mb = positive(settings_schema::kPlantMemoryKey)) {
+      options_.limits.bytes =
+          static_cast<std::size_t>(std::min<qlonglong>(*mb, 1 << 20)) << 20;
+    }
+    if (const auto n = positive(settings_schema::kPlantStationsKey)) {
+      options_.limits.stations =
+          static_cast<std::size_t>(std::min<qlonglong>(*n, 1'000'000));
+    }
     model_ = plant::PlantModel(loaded.config.prefix, options_.limits);
   }
   AlarmDesk::Context desk;
@@ -528,6 +544,8 @@ void PlantWindow::OpenDetail(int station) {
     detail_ = new PlantDetail(model_, station, *table_, options_.now, language_,
                               this);
     detail_->SetAlarms(alarms_);
+    connect(detail_, &PlantDetail::abnormalChosen, this,
+            &PlantWindow::SetAbnormal);
   }
   detail_->show();
   detail_->raise();
@@ -702,6 +720,37 @@ void PlantWindow::LoadAlarmSettings() {
               .toString())
           .value_or(true));
   operatorName_ = settings.value(settings_schema::kPlantOperatorKey).toString();
+}
+
+void PlantWindow::SetAbnormal(const QString& station, int input, int state) {
+  plant::AlarmRules rules = alarms_->Book().Rules();
+  const QString key = station + u'/' + QString::number(input);
+  if (state < 0) {
+    rules.abnormal.remove(key);
+  } else {
+    rules.abnormal.insert(key, state);
+  }
+  alarms_->SetRules(rules);
+  // Judged at once by the new rule.
+  if (const std::optional<int> row = model_.Find(station)) {
+    alarms_->Observe(model_.Stations()[*row], false);
+  }
+  if (OpenableSettingsFile(options_.settingsFile).isEmpty()) return;
+  // The station's own choice, beside every "*/<n>" rule the file holds.
+  QSettings settings(options_.settingsFile, QSettings::IniFormat);
+  for (const auto& [listKey, value] :
+       {std::pair{settings_schema::kPlantAbnormalOnKey, 1},
+        std::pair{settings_schema::kPlantAbnormalOffKey, 0}}) {
+    QStringList list = settings.value(listKey).toStringList();
+    for (QString& k : list) k = k.trimmed();
+    list.removeAll(key);
+    if (state == value) list << key;
+    if (list.isEmpty()) {
+      settings.remove(listKey);
+    } else {
+      settings.setValue(listKey, list);
+    }
+  }
 }
 
 void PlantWindow::StoreLanguage() {

@@ -91,6 +91,8 @@ class PlantWindow : public QWidget {
   void AlarmsChanged(const QStringList& stations);
   void LoadAlarmSettings();
   void StoreLanguage();
+  // An input's alarm chosen in a detail: -1 never, else its abnormal state.
+  void SetAbnormal(const QString& station, int input, int state);
   void TakeSlice();
   void BrokerStateChanged(plant::BrokerState state, const QString& detail);
   void ShowDropped();

@@ -20,6 +20,7 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
   using station::RunState;
   using station::Station;
   seen_ = station_.Log().Count();
+  feed_.NamesAre(Names());
   // Every signal first takes the lines written before it: they belong to
   // the event it tells.
   connect(&station_, &Station::linesAppended, this, [this] { TakeLines(); });
@@ -29,6 +30,7 @@ StationLink::StationLink(station::Station& station, mqtt::StationSink& sink,
             // A closing's saves come between closing and closed.
             if (to != RunState::kClosing) ReleaseStop();
             TakeLines();
+            feed_.NamesAre(Names());
             const auto going = [](RunState s) {
               return s == RunState::kRunning || s == RunState::kWaiting;
             };

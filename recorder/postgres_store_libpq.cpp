@@ -376,7 +376,7 @@ class PostgresStore final : public Store {
       sql += " AND e.kind=(SELECT id FROM kinds WHERE name=$" +
              std::to_string(params.size()) + ")";
     }
-    sql += " ORDER BY e.time, e.station, e.run, e.seq";
+    sql += " ORDER BY e.time, s.name, r.name, e.seq";
     // A cursor: a long history is never held in memory at once.
     Exec("BEGIN");
     try {

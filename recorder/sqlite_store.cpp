@@ -22,13 +22,15 @@ constexpr const char* kSchema[] = {
     " contiguous INTEGER NOT NULL DEFAULT 0,"
     " highest INTEGER NOT NULL DEFAULT 0, UNIQUE(station, name))",
     "CREATE TABLE kinds(id INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE)",
-    // Keyed by (run, seq) without a rowid: the key is the table's order,
-    // and no second copy of it is kept.
-    "CREATE TABLE events(run INTEGER NOT NULL, seq INTEGER NOT NULL,"
-    " station INTEGER NOT NULL, time INTEGER NOT NULL,"
+    // Kept in time order, without a rowid: the plant's events of one
+    // moment lie together (a new event is written at the end, an hour of
+    // the plant is read in one stretch); (run, seq) names each once.
+    "CREATE TABLE events(time INTEGER NOT NULL, run INTEGER NOT NULL,"
+    " seq INTEGER NOT NULL, station INTEGER NOT NULL,"
     " utc_offset INTEGER NOT NULL, kind INTEGER NOT NULL, input INTEGER,"
-    " state INTEGER, language TEXT NOT NULL, text TEXT NOT NULL, extra TEXT,"
-    " PRIMARY KEY(run, seq)) WITHOUT ROWID",
+    " state INTEGER, name TEXT, language TEXT NOT NULL, text TEXT NOT NULL,"
+    " extra TEXT, PRIMARY KEY(time, run, seq), UNIQUE(run, seq))"
+    " WITHOUT ROWID",
     "CREATE INDEX events_station_time ON events(station, time)",
     "CREATE INDEX events_kind_time ON events(kind, time)",
     "CREATE TABLE state_changes(station INTEGER NOT NULL,"
@@ -122,9 +124,15 @@ class SqliteStore final : public Store {
                   "INSERT INTO stations(name) VALUES(?1)", &result);
       };
       sqlite3_stmt* insert = Prepare(
+          // A change's relay name in a column of its own, not as JSON in
+          // every row; History puts it back.
           "INSERT INTO events(run, seq, station, time, utc_offset, kind,"
-          " input, state, language, text, extra)"
-          " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9,?10,?11)"
+          " input, state, name, language, text, extra)"
+          " VALUES(?1,?2,?3,?4,?5,?6,?7,?8,"
+          " CASE WHEN json_type(?11,'$.name')='text'"
+          " THEN json_extract(?11,'$.name') END, ?9, ?10,"
+          " CASE WHEN json_type(?11,'$.name')='text'"
+          " THEN nullif(json_remove(?11,'$.name'),'{}') ELSE ?11 END)"
           " ON CONFLICT DO NOTHING");
       for (const Event& e : batch.events) {
         const std::int64_t station = stationId(e.station);
@@ -210,8 +218,8 @@ class SqliteStore final : public Store {
       while (Step(ks)) kinds.push_back(sqlite3_column_int64(ks, 0));
       sqlite3_reset(ks);
       sqlite3_stmt* del = Prepare(
-          "DELETE FROM events WHERE (run, seq) IN (SELECT run, seq FROM"
-          " events WHERE kind=?1 AND time<?2 LIMIT ?3)");
+          "DELETE FROM events WHERE (time, run, seq) IN (SELECT time, run,"
+          " seq FROM events WHERE kind=?1 AND time<?2 LIMIT ?3)");
       for (const std::int64_t kind : kinds) {
         if (deleted >= limit) break;
         sqlite3_bind_int64(del, 1, kind);
@@ -314,12 +322,14 @@ class SqliteStore final : public Store {
                const std::function<void(const Event&)>& each) override {
     std::string sql =
         "SELECT s.name, r.name, e.seq, e.time, e.utc_offset, k.name, e.input,"
-        " e.state, e.language, e.text, e.extra FROM events e"
+        " e.state, e.language, e.text, CASE WHEN e.name IS NULL THEN e.extra"
+        " ELSE json_set(coalesce(e.extra,'{}'),'$.name',e.name) END"
+        " FROM events e"
         " JOIN stations s ON s.id=e.station JOIN runs r ON r.id=e.run"
         " JOIN kinds k ON k.id=e.kind WHERE 1";
     Where(q, sql, "e");
     if (q.kind) sql += " AND e.kind=(SELECT id FROM kinds WHERE name=?5)";
-    sql += " ORDER BY e.time, e.station, e.run, e.seq";
+    sql += " ORDER BY e.time, s.name, r.name, e.seq";
     Statement st;
     st.s_ = PrepareOnce(sql);
     BindQuery(st.s_, q);

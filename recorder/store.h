@@ -14,14 +14,17 @@
 //                                         highest is the highest seen
 //   kinds(id, name)                       event kinds: change, runStart, ...
 //   events(run, seq, station, time, utc_offset, kind, input, state,
-//          language, text, extra)         one row per event, its key
-//                                         (run, seq); station, kind: ids of
+//          language, text, extra)         one row per event, unique by
+//                                         (run, seq) (SQLite keeps the rows
+//                                         in time order); station, kind: ids of
 //                                         the tables above; utc_offset: the
 //                                         station's offset in seconds; input,
 //                                         state: change events only (else
 //                                         NULL); text exactly as logged;
 //                                         extra: the kind's other fields as
-//                                         a JSON object, or NULL
+//                                         a JSON object, or NULL (SQLite
+//                                         keeps a "name" of it in a column
+//                                         name of its own)
 //   state_changes(station, topic, time, value)
 //                                         every change of a retained state:
 //                                         topic "status", "line", "input/N";
@@ -115,7 +118,7 @@ class Store {
   // The last value of each station's retained states: (station, topic,
   // value) for the recorder to tell a change from a repeat.
   virtual std::vector<StateChange> LastStates() = 0;
-  // Events in time order (then station, run, seq).
+  // Events in time order (then by station and run name, and seq).
   virtual void History(const HistoryQuery& query,
                        const std::function<void(const Event&)>& each) = 0;
   virtual void StateHistory(

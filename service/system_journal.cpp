@@ -36,6 +36,31 @@ const char* EventKindName(EventKind kind) {
   return "line";
 }
 
+std::string StandardErrorLines(const JournalEvent& event) {
+  // Appended piece by piece: g++ 12 at -O3 takes "<" + std::string for
+  // an overlapping copy (-Wrestrict).
+  std::string prefix = "<";
+  prefix += std::to_string(static_cast<int>(event.priority));
+  prefix += '>';
+  if (!event.station.empty()) {
+    prefix += event.station;
+    prefix += ": ";
+  }
+  std::string out;
+  std::size_t from = 0;
+  while (from <= event.message.size()) {
+    std::size_t end = event.message.find('\n', from);
+    if (end == std::string::npos) end = event.message.size();
+    std::string line = event.message.substr(from, end - from);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A separator line of the log (" ") says nothing here.
+    if (line.find_first_not_of(" \t") != std::string::npos)
+      out += prefix + line + '\n';
+    from = end + 1;
+  }
+  return out;
+}
+
 std::vector<std::string> JournalFields(const JournalEvent& event) {
   std::vector<std::string> fields;
   fields.push_back("MESSAGE=" + event.message);

@@ -49,8 +49,13 @@ struct JournalEvent {
 // The journal's fields of an event, "NAME=value" each, MESSAGE first.
 std::vector<std::string> JournalFields(const JournalEvent& event);
 
-// To the system journal; to standard error, the message alone on its line,
-// when the journal cannot be reached.
+// The event as standard error carries it for a manager that files it in
+// the journal (sd-daemon's "<N>" prefix): each line of the message as
+// "<priority>station: line", lines with nothing to read left out.
+std::string StandardErrorLines(const JournalEvent& event);
+
+// To the system journal; to standard error (StandardErrorLines) when the
+// journal cannot be reached.
 void WriteJournalEvent(const JournalEvent& event);
 
 // A configuration the service cannot start with, before any station: to

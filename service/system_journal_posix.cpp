@@ -37,8 +37,8 @@ void WriteJournalEvent(const JournalEvent& event) {
       return;
     }
   }
-  std::fwrite(event.message.data(), 1, event.message.size(), stderr);
-  std::fputc('\n', stderr);
+  const std::string lines = StandardErrorLines(event);
+  std::fwrite(lines.data(), 1, lines.size(), stderr);
   std::fflush(stderr);
 }
 

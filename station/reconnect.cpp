@@ -72,6 +72,14 @@ std::string LineLostReason(comm32::ErrorKind kind,
   }
 }
 
+std::string OtherDeviceLine(i18n::Language language, std::string_view date,
+                            std::string_view time, std::string_view port,
+                            std::string_view found, std::string_view expected) {
+  return DatedLine(i18n::OtherDeviceWord[language], date, time,
+                   i18n::FormatText(i18n::OtherDeviceDetailFormat[language],
+                                    {port, found, expected}));
+}
+
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason) {

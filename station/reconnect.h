@@ -53,6 +53,12 @@ std::string LineLostReason(comm32::ErrorKind kind,
                            std::string_view systemReason,
                            i18n::Language language);
 // `reason` as LineLostReason gives it, in the language of the moment.
+// Another device holds the port's name: it is not opened. `found` and
+// `expected` are the devices' stable names.
+std::string OtherDeviceLine(i18n::Language language, std::string_view date,
+                            std::string_view time, std::string_view port,
+                            std::string_view found, std::string_view expected);
+
 std::string LineLostLine(i18n::Language language, std::string_view date,
                          std::string_view time, std::string_view port,
                          std::string_view reason);

@@ -70,6 +70,8 @@ std::vector<Key> MakeKeys() {
   keys.push_back(KeyOf(kPlantOperatorKey, Kind::kText, Owner::kPlant));
   keys.push_back(KeyOf(kPlantBlinkKey, Kind::kFlag, Owner::kPlant));
   keys.push_back(KeyOf(kPlantSilentAfterKey, Kind::kNumber, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantMemoryKey, Kind::kNumber, Owner::kPlant));
+  keys.push_back(KeyOf(kPlantStationsKey, Kind::kNumber, Owner::kPlant));
   for (const QString& list : {kPlantAbnormalOnKey, kPlantAbnormalOffKey,
                               kPlantHighInputsKey, kPlantLowInputsKey}) {
     keys.push_back(KeyOf(list, Kind::kList, Owner::kPlant));

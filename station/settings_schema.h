@@ -98,6 +98,9 @@ inline const QString kPlantHighInputsKey =
     QStringLiteral("plant/highPriorityInputs");
 inline const QString kPlantLowInputsKey =
     QStringLiteral("plant/lowPriorityInputs");
+// What the plant view holds of the broker at most: megabytes and stations.
+inline const QString kPlantMemoryKey = QStringLiteral("plant/memoryMegabytes");
+inline const QString kPlantStationsKey = QStringLiteral("plant/stations");
 
 // The field of a station key of kind kText or kNumber, in `s`.
 template <typename Settings>

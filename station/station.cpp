@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <exception>
 
+#include "comm32/port_name.h"
 #include "diag/trace_lines.h"
 #include "i18n/format.h"
 #include "logstore/memory_cap.h"
 #include "logstore/save_log_file.h"
 #include "station/auto_save_period.h"
 #include "station/comm32_line.h"
+#include "station/device_identity.h"
 #include "station/int_conversion.h"
 #include "station/log_journal.h"
 
@@ -130,6 +132,10 @@ void Station::LineFailed(const ECommsError& failure, const QString& reason) {
 void Station::RetryLine() {
   if (State() != RunState::kWaiting) {
     Handle(RunEvent::kRetryFailed);  // stops the timer
+    return;
+  }
+  if (!SameDeviceThere()) {
+    Handle(RunEvent::kRetryFailed);
     return;
   }
   try {
@@ -360,7 +366,29 @@ void Station::EnterState(RunState from, RunState to) {
     lastLossSave_.reset();
   }
   if (going(from) && to == RunState::kIdle) lineWatch_.RunEnded();
+  if (to == RunState::kRunning && runDevice_.empty()) {
+    runDevice_ =
+        DeviceIdentity(comm32::SystemPortName(line_->Port().toStdString()),
+                       options_.serialById);
+  }
+  if (!going(to)) runDevice_.clear();
+  otherDevice_.clear();
   emit runStateChanged(from, to);
+}
+
+bool Station::SameDeviceThere() {
+  if (runDevice_.empty()) return true;  // nothing known to compare
+  const std::string port = comm32::SystemPortName(line_->Port().toStdString());
+  const std::string now = DeviceIdentity(port, options_.serialById);
+  if (now == runDevice_) return true;
+  // Said once for each other device found there; none there is no news.
+  if (!now.empty() && now != otherDevice_) {
+    otherDevice_ = now;
+    const ClockText clock = options_.clock();
+    AppendNow(reconnect::OtherDeviceLine(Language(), clock.date, clock.time,
+                                         port, now, runDevice_));
+  }
+  return false;
 }
 
 std::filesystem::path Station::SaveLog(SaveReason reason) {

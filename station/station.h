@@ -60,6 +60,8 @@ struct StationOptions {
   // The trace's first line, as its view shows it before any chunk; empty:
   // none.
   std::string traceFirstLine;
+  // Where the system names serial adapters for good (device_identity.h).
+  std::filesystem::path serialById = "/dev/serial/by-id";
 };
 
 class Station : public QObject, public decoder::DecoderHost {
@@ -211,6 +213,11 @@ class Station : public QObject, public decoder::DecoderHost {
   bool unsaved_ = false;
   std::size_t savedUpTo_ = 0;  // Log()'s lines before it are in a file
   std::size_t lastSaveLines_ = 0;
+  // The device the run's port led to (empty: not known), and the other
+  // device last found there.
+  std::string runDevice_;
+  std::string otherDevice_;
+  bool SameDeviceThere();
   std::uint64_t memoryCap_ = 0;
   std::uint64_t capRetryAbove_ = 0;  // after a save at the cap failed
   bool traceAppended_ = false;

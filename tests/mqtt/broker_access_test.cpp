@@ -20,14 +20,16 @@ namespace {
 constexpr char kPassword[] = "test-only-secret";
 
 // The shipped file, with one more account of the test's own that reads the
-// discovery messages (nothing the file grants is changed).
+// discovery messages and speaks as Home Assistant (nothing the file grants
+// is changed).
 std::filesystem::path AclOfTheTest(const std::filesystem::path& folder) {
   QFile shipped(QStringLiteral(RELAY_MOSQUITTO_ACL));
   EXPECT_TRUE(shipped.open(QIODevice::ReadOnly)) << RELAY_MOSQUITTO_ACL;
   const std::filesystem::path acl = folder / "relay-monitor.acl";
   std::ofstream out(acl);
   out << shipped.readAll().toStdString()
-      << "\nuser discovery-reader\ntopic read homeassistant/#\n";
+      << "\nuser discovery-reader\ntopic read homeassistant/#\n"
+      << "topic write homeassistant/status\n";
   return acl;
 }
 
@@ -102,6 +104,12 @@ TEST_F(BrokerAccessTest, AStationWritesOnlyItsOwnTopics) {
   // A station reads its own topics back (the retained state included).
   MosquittoSub itself(broker_.port(), As("line-7", "relay-monitor/line-7/#"));
   ASSERT_TRUE(itself.WaitForCount("relay-monitor/line-7/status", 1));
+  // And hears Home Assistant's birth.
+  MosquittoSub birth(broker_.port(), As("line-7", "homeassistant/status"));
+  ASSERT_TRUE(birth.subscribed());
+  MosquittoFlood ha(broker_.port(), "discovery-reader", kPassword);
+  ASSERT_TRUE(ha.Publish({{"homeassistant/status", "online"}}));
+  ASSERT_TRUE(birth.WaitForCount("homeassistant/status", 1));
 }
 
 TEST_F(BrokerAccessTest, TheReadersWriteNothing) {

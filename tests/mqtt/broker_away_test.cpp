@@ -230,6 +230,18 @@ TEST(BrokerAwayTest, ABrokerThatNeverAnswersNeverHoldsUpTheStation) {
   EXPECT_THAT(away.reason, HasSubstr("does not answer"));
   EXPECT_THAT(mqtt::StatusText(i18n::lgEnglish, away),
               HasSubstr("unreachable"));
+  // Since when, in the operator's words, kept over the retries.
+  ASSERT_TRUE(away.awaySince.isValid());
+  EXPECT_THAT(
+      mqtt::StatusText(i18n::lgEnglish, away),
+      HasSubstr("away since " +
+                away.awaySince.toString("yyyy-MM-dd HH:mm:ss").toStdString()));
+  EXPECT_THAT(mqtt::StatusText(i18n::lgRussian, away),
+              HasSubstr("недоступен с "));
+  const std::size_t seen = status.count();
+  ASSERT_TRUE(status.WaitFor(BrokerStatus::kConnecting, 20000, seen));
+  ASSERT_TRUE(status.WaitFor(BrokerStatus::kAway, 20000, status.count()));
+  EXPECT_EQ(status.lastIn(BrokerStatus::kAway).awaySince, away.awaySince);
   publisher.Stop();
 }
 

@@ -79,6 +79,8 @@ TEST(MqttConfigTest, ValuesOfTheWrongKindAreProblemsAndKeepTheDefault) {
       {"keepDays", "0", Problem::kBadCount},
       {"keepDays", "a week", Problem::kBadCount},
       {"outboxMegabytes", "-5", Problem::kBadCount},
+      {"deviceClass3", "Door!", Problem::kBadDeviceClass},
+      {"deviceClass16", "", Problem::kBadDeviceClass},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);

@@ -239,7 +239,25 @@ TEST(PayloadsTest, DiscoveryPointsAtTheInputAndTheStatus) {
   const QJsonObject o =
       Parse(mqtt::DiscoveryPayload(topics, QStringLiteral("line-7"), 12, ""));
   EXPECT_EQ(o[u"state_topic"].toString(), u"plant/line-7/input/12");
-  EXPECT_EQ(o[u"availability_topic"].toString(), u"plant/line-7/status");
+  // Available while the station is online and its line is not lost.
+  const QJsonArray availability = o[u"availability"].toArray();
+  ASSERT_EQ(availability.size(), 2);
+  EXPECT_EQ(availability[0].toObject()[u"topic"].toString(),
+            u"plant/line-7/status");
+  EXPECT_EQ(availability[1].toObject()[u"topic"].toString(),
+            u"plant/line-7/line");
+  EXPECT_TRUE(availability[1].toObject()[u"value_template"].toString().contains(
+      u"startswith('lost')"));
+  EXPECT_EQ(o[u"availability_mode"].toString(), u"all");
+  EXPECT_EQ(o[u"device_class"].toString(), u"power");
+  EXPECT_EQ(
+      Parse(mqtt::DiscoveryPayload(topics, QStringLiteral("line-7"), 12, "",
+                                   QStringLiteral("door")))[u"device_class"]
+          .toString(),
+      u"door");
+  const QJsonObject device = o[u"device"].toObject();
+  EXPECT_EQ(device[u"name"].toString(), u"line-7");
+  EXPECT_FALSE(device[u"sw_version"].toString().isEmpty());
   EXPECT_EQ(o[u"unique_id"].toString(), u"line-7_12");
   EXPECT_EQ(o[u"name"].toString(), u"in#12");
   EXPECT_EQ(o[u"payload_on"].toString(), u"1");

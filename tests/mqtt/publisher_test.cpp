@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <array>
 #include <set>
 
 #include "mqtt/payloads.h"
 #include "tests/mqtt/publisher_fixture.h"
+#include "tests/support/mosquitto_pub.h"
 
 namespace {
 
@@ -150,11 +152,61 @@ TEST(PublisherTest, HomeAssistantFindsEveryInputWhenAskedFor) {
   const QJsonObject o = Json(seven[0].payload);
   EXPECT_EQ(o[u"name"].toString(), u"COS \"7\"");
   EXPECT_EQ(o[u"state_topic"].toString(), u"relay-monitor/ha-on/input/7");
-  EXPECT_EQ(o[u"availability_topic"].toString(), u"relay-monitor/ha-on/status");
+  EXPECT_EQ(o[u"availability"].toArray()[0].toObject()[u"topic"].toString(),
+            u"relay-monitor/ha-on/status");
   // What the sensor reads: the input's retained state.
   MosquittoSub state(broker.port(), "relay-monitor/ha-on/input/7");
   ASSERT_TRUE(state.WaitForCount("relay-monitor/ha-on/input/7", 1));
   EXPECT_EQ(Json(state.messages()[0].payload)[u"state"].toInt(), 1);
+}
+
+// Discovery once per start, named as the relays before any report, each
+// input's own device class; an input change sends none, a renamed relay its
+// own, and Home Assistant's birth message every input again.
+TEST(PublisherTest, HomeAssistantIsToldOnceAndAgainWhenItComes) {
+  TempFolder folder;
+  MosquittoBroker broker(folder.path());
+  MosquittoSub sub(broker.port(), "homeassistant/binary_sensor/#");
+  ASSERT_TRUE(sub.WaitFor([&] { return sub.subscribed(); }));
+  mqtt::Config config = ConfigFor(broker.port(), "ha");
+  config.homeAssistant = true;
+  config.deviceClasses[1] = QStringLiteral("door");
+  mqtt::Publisher publisher(config, QuickOptions());
+  StatusLog status(publisher);
+  std::array<std::string, 16> names;
+  for (int i = 0; i < 16; ++i) names[i] = "relay " + std::to_string(i + 1);
+  publisher.SetNames(names);
+  ASSERT_TRUE(publisher.Start().empty());
+  const QByteArray two = "homeassistant/binary_sensor/ha_2/config";
+  ASSERT_TRUE(sub.WaitForCount("homeassistant/binary_sensor/ha_16/config", 1));
+  EXPECT_EQ(Json(sub.On(two)[0].payload)[u"name"].toString(), u"relay 2");
+  EXPECT_EQ(Json(sub.On(two)[0].payload)[u"device_class"].toString(), u"door");
+  EXPECT_EQ(Json(sub.On("homeassistant/binary_sensor/ha_3/config")[0]
+                     .payload)[u"device_class"]
+                .toString(),
+            u"power");
+
+  // Many input changes, then one rename: one message, the renamed input's.
+  for (int k = 0; k < 50; ++k)
+    publisher.SetInput(
+        {1 + k % 16, k % 2, names[k % 16], QDateTime::currentDateTime()});
+  publisher.SetInput({5, 1, "pump 5", QDateTime::currentDateTime()});
+  const QByteArray five = "homeassistant/binary_sensor/ha_5/config";
+  ASSERT_TRUE(sub.WaitForCount(five, 2));
+  EXPECT_EQ(Json(sub.On(five)[1].payload)[u"name"].toString(), u"pump 5");
+  EXPECT_EQ(sub.messages().size(), 17u);
+
+  // Home Assistant starts: every input again.
+  ASSERT_TRUE(MosquittoPub(broker.port(), "homeassistant/status", "online"));
+  ASSERT_TRUE(sub.WaitForCount(two, 2));
+  ASSERT_TRUE(sub.WaitFor([&] { return sub.messages().size() >= 33u; }));
+  EXPECT_EQ(Json(sub.On(five).back().payload)[u"name"].toString(), u"pump 5");
+  // Its last will says nothing to the station.
+  ASSERT_TRUE(MosquittoPub(broker.port(), "homeassistant/status", "offline"));
+  publisher.SetInput({6, 1, names[5], QDateTime::currentDateTime()});
+  publisher.SetInput({6, 1, "renamed 6", QDateTime::currentDateTime()});
+  ASSERT_TRUE(sub.WaitForCount("homeassistant/binary_sensor/ha_6/config", 3));
+  EXPECT_EQ(sub.messages().size(), 34u);
 }
 
 }  // namespace

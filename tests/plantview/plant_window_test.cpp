@@ -785,6 +785,33 @@ TEST_F(PlantWindowTest, AFloodOfLargeRetainedMessagesIsRefusedInBoundedMemory) {
   EXPECT_TRUE(w->Model().Stations().empty());
 }
 
+TEST_F(PlantWindowTest, TheBoundsOfWhatItHoldsAreTheSettingsOnes) {
+  {
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("plant/memoryMegabytes"), 2);
+    s.setValue(QStringLiteral("plant/stations"), 3);
+  }
+  for (const char* id : {"st-1", "st-2", "st-3", "st-4"}) {
+    ASSERT_TRUE(Pub("plant/" + QByteArray(id) + "/status", "online"));
+  }
+  auto w = OpenWindow();
+  EXPECT_EQ(w->Model().limits().bytes, 2u << 20);
+  EXPECT_EQ(w->Model().limits().stations, 3u);
+  ASSERT_TRUE(WaitFor(
+      [&] { return w->Model().Dropped(plant::Fault::kTooManyStations) == 1; }));
+  EXPECT_EQ(w->Model().Stations().size(), 3u);
+
+  // What is not a positive number keeps the default.
+  {
+    QSettings s(settingsFile_, QSettings::IniFormat);
+    s.setValue(QStringLiteral("plant/memoryMegabytes"), "lots");
+    s.setValue(QStringLiteral("plant/stations"), -5);
+  }
+  auto defaults = OpenWindow();
+  EXPECT_EQ(defaults->Model().limits().bytes, plant::Limits{}.bytes);
+  EXPECT_EQ(defaults->Model().limits().stations, plant::Limits{}.stations);
+}
+
 // --- Alarms
 // -------------------------------------------------------------------
 
@@ -1093,4 +1120,50 @@ TEST_F(PlantWindowTest, WithNoBrokerSetTheViewSaysHowToSetOne) {
   // In the language of the moment.
   w.SetLanguage(i18n::lgRussian);
   EXPECT_TRUE(hint->text().startsWith(QStringLiteral("Брокер не задан")));
+}
+
+// An input's alarm chosen in its station's detail: judged at once, kept in
+// the settings, and gone again when set to never.
+TEST_F(PlantWindowTest, AnInputsAlarmIsChosenInTheStationsDetail) {
+  using namespace alarms;
+  PublishStation("st-a", "online", "ok", 0b10);
+  auto w = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return RowOf(*w, "st-a") >= 0 &&
+           Cell(*w, "st-a", PlantTable::kFirstLamp + 1,
+                PlantTable::kLampStateRole)
+                   .toInt() == 1;
+  }));
+  w->OpenDetail(*w->Model().Find("st-a"));
+  PlantDetail* d = w->Detail();
+  ASSERT_NE(d, nullptr);
+  QComboBox* box = d->AbnormalBox(2);
+  EXPECT_EQ(box->currentData().toInt(), -1);  // never, by default
+  EXPECT_EQ(box->itemText(1), "Connect.");    // the log's state words
+  // Input 2 is on: in alarm when on.
+  box->setCurrentIndex(box->findData(1));
+  emit box->activated(box->currentIndex());
+  EXPECT_EQ(StateOf(*w, "st-a", "input 2 (st-a-in2)"),
+            "active, not acknowledged");
+  EXPECT_EQ(AlarmCell(*w, AlarmRow(*w, "st-a", "input 2 (st-a-in2)"),
+                      AlarmList::kPriority),
+            "medium");
+  EXPECT_EQ(QSettings(settingsFile_, QSettings::IniFormat)
+                .value("plant/abnormalWhenOn")
+                .toStringList(),
+            QStringList{"st-a/2"});
+  // A view started now has the same rule.
+  auto later = OpenWindow();
+  ASSERT_TRUE(WaitFor([&] {
+    return StateOf(*later, "st-a", "input 2 (st-a-in2)") ==
+           "active, not acknowledged";
+  }));
+
+  box->setCurrentIndex(box->findData(-1));
+  emit box->activated(box->currentIndex());
+  EXPECT_EQ(StateOf(*w, "st-a", "input 2 (st-a-in2)"), "(none)");
+  EXPECT_TRUE(QSettings(settingsFile_, QSettings::IniFormat)
+                  .value("plant/abnormalWhenOn")
+                  .toStringList()
+                  .isEmpty());
 }

@@ -244,6 +244,41 @@ TEST_P(StoreTest, ReopenedItKeepsEverythingAndTheLastStates) {
   EXPECT_EQ(Keys(*reader).size(), 1u);
 }
 
+TEST_P(StoreTest, SoeMarksTheFirstChangeOfEachBurstAcrossThePlant) {
+  // (station, ms after kT0, kind): two bursts across two stations, a save
+  // inside the first (not an input change), one change alone.
+  struct Row {
+    const char* station;
+    std::int64_t at;
+    const char* kind;
+  };
+  const Row rows[] = {{"b", 100, "change"},   {"a", 900, "change"},
+                      {"a", 1500, "save"},    {"b", 2800, "change"},
+                      {"a", 9000, "change"},  {"b", 9000, "change"},
+                      {"a", 20'000, "change"}};
+  Batch b;
+  std::int64_t seq = 0;
+  for (const Row& r : rows)
+    b.events.push_back(MakeEvent(r.station, "r", ++seq, kT0 + r.at, r.kind));
+  store_->Write(b);
+  std::ostringstream csv;
+  recorder::WriteSoe(*store_, kT0, kT0 + 60'000, 2000,
+                     recorder::OutputFormat::kCsv, i18n::lgEnglish, csv);
+  std::vector<std::string> marks;
+  std::istringstream lines(csv.str());
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "firstOut,station,run,seq,time,input,state,text\r");
+  while (std::getline(lines, line))
+    marks.push_back(line.substr(0, line.find(',', 2)));
+  EXPECT_EQ(marks, (std::vector<std::string>{"1,b", "0,a", "0,b", "1,a", "1,b",
+                                             "1,a"}));
+  std::ostringstream text;
+  recorder::WriteSoe(*store_, kT0, kT0 + 5000, 2000,
+                     recorder::OutputFormat::kText, i18n::lgEnglish, text);
+  EXPECT_EQ(text.str().rfind("first-out  ", 0), 0u) << text.str();
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, StoreTest,
                          ::testing::Values(std::string("sqlite")
 #ifdef RELAY_RECORDER_HAS_POSTGRESQL

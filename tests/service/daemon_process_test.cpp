@@ -350,10 +350,16 @@ TEST_F(DaemonRuns, LinesAndFilesAreTheWindows) {
   EXPECT_TRUE(JournalFiles().empty());
 
   // Without a journal, standard error has every line but the separators,
-  // in the log's order, with the save naming its file.
+  // in the log's order, with the save naming its file; each line with its
+  // priority for the manager and the station's name, none blank.
   std::istringstream err(daemon.Err());
   std::vector<std::string> errLines;
-  for (std::string l; std::getline(err, l);) errLines.push_back(l);
+  static const std::regex prefixed("<[3-6]>pump: (.+)");
+  for (std::string l; std::getline(err, l);) {
+    std::smatch m;
+    EXPECT_TRUE(std::regex_match(l, m, prefixed)) << l;
+    errLines.push_back(m.size() > 1 ? m[1].str() : l);
+  }
   std::size_t at = 0;
   for (const std::string& line : ExpectedLines(reports_)) {
     if (line == " ") continue;

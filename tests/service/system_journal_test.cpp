@@ -190,8 +190,33 @@ TEST_F(SystemJournal, WithoutAJournalTheLineGoesToStandardError) {
   service::WriteJournalEvent(Event("Ошибка открытия порта")
                                  .Kind(EventKind::kFailure)
                                  .Is(Priority::kError));
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-            "21.01.2010 14:05:09 line lost\nОшибка открытия порта\n");
+  // Each line with its priority for the manager, and the station's id.
+  EXPECT_EQ(
+      ::testing::internal::GetCapturedStderr(),
+      "<4>pump: 21.01.2010 14:05:09 line lost\n<3>Ошибка открытия порта\n");
+}
+
+TEST(StandardError, EachLineCarriesItsPriorityAndStationAndNoneIsBlank) {
+  struct Case {
+    const char* message;
+    Priority priority;
+    const char* station;
+    const char* lines;
+  };
+  const Case cases[] = {
+      {"one line", Priority::kInfo, "pump", "<6>pump: one line\n"},
+      {"header\n \nNDP2  Connect.\n\n", Priority::kNotice, "p2",
+       "<5>p2: header\n<5>p2: NDP2  Connect.\n"},
+      {"crlf\r\nend", Priority::kError, "", "<3>crlf\n<3>end\n"},
+      {" \n\t\n", Priority::kWarning, "pump", ""},
+  };
+  for (const Case& c : cases) {
+    JournalEvent e;
+    e.message = c.message;
+    e.priority = c.priority;
+    e.station = c.station;
+    EXPECT_EQ(service::StandardErrorLines(e), c.lines) << c.message;
+  }
 }
 
 }  // namespace

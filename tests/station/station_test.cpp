@@ -108,6 +108,7 @@ class StationTest : public ::testing::Test {
     line_ = line.get();
     o.line = std::move(line);
     o.logMemoryCap = memoryCap_;
+    if (!byId_.empty()) o.serialById = byId_;
     station_ = std::make_unique<Station>(std::move(o));
     line_->station = station_.get();
     StationSettings s = DesignerSettings();
@@ -168,7 +169,55 @@ class StationTest : public ::testing::Test {
   bool closeUnsaved_ = false;
   std::function<bool()> askHook_;  // answers in place of closeUnsaved_
   std::uint64_t memoryCap_ = 0;    // 0: the machine's share
+  fs::path byId_;                  // empty: the system's
 };
+
+// Files stand for the device nodes, a folder of links for the system's
+// stable names: at a reconnect only the run's own adapter is opened, at
+// whatever node it comes back; another one at the port's name is said once
+// and left closed.
+TEST_F(StationTest, AReconnectOpensTheSameDeviceOrNone) {
+  const fs::path dev = folder_.path() / "dev";
+  byId_ = folder_.path() / "by-id";
+  fs::create_directories(dev);
+  fs::create_directories(byId_);
+  for (const char* node : {"ttyUSB0", "ttyUSB1"}) std::ofstream(dev / node);
+  fs::create_symlink(dev / "ttyUSB0", byId_ / "usb-FTDI_A1-if00-port0");
+  const fs::path port = folder_.path() / "port";
+  fs::create_symlink(dev / "ttyUSB0", port);
+  Make(false);
+  StationSettings s = station_->Settings();
+  s.port = QString::fromStdString(port.string());
+  s.language = i18n::lgEnglish;
+  station_->SetSettings(s);
+  station_->StartCom();
+  LoseLine();
+  ASSERT_EQ(station_->State(), RunState::kWaiting);
+
+  // Another adapter now answers to the name.
+  fs::remove(byId_ / "usb-FTDI_A1-if00-port0");
+  fs::remove(port);
+  fs::create_symlink(dev / "ttyUSB0", byId_ / "usb-Prolific_B7-if00-port0");
+  fs::create_symlink(dev / "ttyUSB0", port);
+  line_->open = false;
+  for (int i = 0; i < 3; ++i) station_->RetryLine();
+  EXPECT_EQ(station_->State(), RunState::kWaiting);
+  EXPECT_FALSE(line_->open);
+  const std::string all = AllLines();
+  const std::string said = " ANOTHER DEVICE 21.01.2010 14:05:09 " +
+                           port.string() +
+                           ": usb-Prolific_B7-if00-port0, not "
+                           "usb-FTDI_A1-if00-port0; not opened";
+  EXPECT_NE(all.find(said), std::string::npos) << all;
+  EXPECT_EQ(all.find(said), all.rfind(said)) << "said once";
+
+  // The run's own adapter comes back, at another node: opened.
+  fs::create_symlink(dev / "ttyUSB1", byId_ / "usb-FTDI_A1-if00-port0");
+  fs::remove(port);
+  fs::create_symlink(dev / "ttyUSB1", port);
+  LineBack();
+  EXPECT_TRUE(line_->open);
+}
 
 TEST_F(StationTest, StartComSetsTheLineArmsTheTimerAndStopComSavesOnce) {
   Make(false);

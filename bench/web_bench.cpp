@@ -1,13 +1,15 @@
 // The recorder's page under a plant's load: relay-recorder as the process
 // it is, with a broker of the run's own, stations publishing one report a
-// second each, clients on the live stream and on the API. Then its ingest
-// of a burst of events with and without the page serving that load.
+// second each, clients on the live stream and on the API. Then the
+// recorder's ingest of a flood of events with and without the page serving
+// that load, in this process as relay-recorder wires it.
 #include <httplib.h>
 #include <mosquitto.h>
 
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,10 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "recorder/broker_client.h"
+#include "recorder/recorder.h"
+#include "recorder/web_service.h"
+#include "recorder/web_store_history.h"
 #include "tests/support/mosquitto_broker.h"
 
 namespace bench {
@@ -153,7 +159,10 @@ class Recorder {
   }
   ~Recorder() {
     process_.terminate();
-    if (!process_.waitForFinished(30000)) process_.kill();
+    if (!process_.waitForFinished(30000)) {
+      process_.kill();
+      process_.waitForFinished(10000);
+    }
   }
   bool ok() const { return ok_; }
   // Events in its database now (read by sqlite3 beside it).
@@ -184,7 +193,7 @@ class PageLoad {
   }
   ~PageLoad() { Stop(); }
   void Stop() {
-    stop_ = true;
+    if (stop_.exchange(true)) return;
     {
       const std::lock_guard lock(mutex_);
       for (httplib::Client* c : clients_) c->stop();
@@ -218,6 +227,7 @@ class PageLoad {
       return !stop_;
     });
     const std::lock_guard lock(mutex_);
+    clients_.erase(std::find(clients_.begin(), clients_.end(), &client));
     arrivalMs.insert(arrivalMs.end(), mine.begin(), mine.end());
   }
   void Poll(int port) {
@@ -245,35 +255,100 @@ class PageLoad {
   std::vector<std::thread> threads_;
 };
 
-// Seconds relay-recorder takes to store a burst of `count` events, with or
-// without its page serving the load meanwhile.
-double IngestSeconds(bool page, long count, int clients) {
+// Events a second that the recorder stores of a flood of `count` events
+// through a real broker, as relay-recorder wires it (recorder, broker
+// client; with `page` also the page's service on its own read connection
+// and broker client, and `clients` readers of its stream and API). The
+// broker and the recorder hold whatever waits, so the rate is the
+// recorder's.
+double IngestRate(bool page, long count, int clients) {
   QTemporaryDir folder;
-  // The burst waits at the broker for the recorder, whatever its length:
-  // what is measured is the recorder's pace, not the broker's queue.
   MosquittoBrokerOptions unbounded;
   unbounded.extra = "max_queued_messages 0\n";
   MosquittoBroker broker(folder.path().toStdString(), unbounded);
   if (!broker.running()) return 0;
-  const int pagePort = page ? MosquittoBroker::FreePort() : 0;
-  Recorder recorder(folder.path(), broker.port(), pagePort);
-  if (!recorder.ok()) return 0;
-  Stations stations(broker.port(), 100);
-  if (!stations.ok()) return 0;
+  const std::string database = (folder.path() + "/plant.sqlite").toStdString();
+  recorder::RecorderOptions options;
+  options.database = database;
+  options.mostPending = std::size_t(count) * 2;
+  recorder::Recorder rec(options);
+  std::string problem;
+  if (!rec.Open(problem)) return 0;
+  recorder::BrokerLogin login;
+  login.host = QStringLiteral("127.0.0.1");
+  login.port = broker.port();
+  login.clientId = QStringLiteral("bench-ingest");
+  recorder::BrokerClient::Bounds bounds;
+  bounds.waitingMessages = std::size_t(count) * 2;
+  bounds.waitingBytes = std::size_t(count) * 1024;
+  recorder::BrokerClient client(login, QStringLiteral("relay-monitor"), bounds);
+  QObject::connect(&client, &recorder::BrokerClient::Received, &rec,
+                   &recorder::Recorder::Take);
+  if (!client.Start()) return 0;
+  const auto connecting = Clock::now();
+  while (!client.Connected() && SecondsSince(connecting) < 10) Idle(10);
+
+  std::unique_ptr<recorder::StoreHistory> history;
+  std::unique_ptr<recorder::WebService> service;
   std::unique_ptr<PageLoad> load;
-  if (page) load = std::make_unique<PageLoad>(pagePort, clients);
-  // The stations are known first, so that no replay is asked in the run.
-  stations.Burst(100, 1);
-  while (recorder.Stored() < 100) Idle(100);
+  if (page) {
+    recorder::WebSettings settings;
+    settings.listen.host = "127.0.0.1";
+    settings.broker.host = QStringLiteral("127.0.0.1");
+    settings.broker.port = broker.port();
+    history = std::make_unique<recorder::StoreHistory>(database, 2000);
+    service = std::make_unique<recorder::WebService>(settings);
+    service->SetHistory(history.get());
+    if (!service->Start(problem)) return 0;
+    load = std::make_unique<PageLoad>(service->Port(), clients);
+  }
+  constexpr int kStations = 16;
+  const long each = std::max(1L, count / kStations);
+  const std::uint64_t total = std::uint64_t(each) * kStations;
+  Stations stations(broker.port(), kStations);
+  if (!stations.ok()) return 0;
   const auto start = Clock::now();
-  stations.Burst(count, 2);
-  while (recorder.Stored() < count + 100 && SecondsSince(start) < 300) Idle(50);
-  return SecondsSince(start);
+  std::thread flood([&] { stations.Burst(long(total), 1); });
+  std::uint64_t last = 0;
+  auto still = Clock::now();
+  while (rec.Stats().stored < total && SecondsSince(still) < 10) {
+    Idle(5);
+    if (rec.Stats().stored != last) {
+      last = rec.Stats().stored;
+      still = Clock::now();
+    }
+  }
+  const double seconds = SecondsSince(start);
+  flood.join();
+  if (load) load->Stop();
+  client.Stop();
+  rec.Flush();
+  if (rec.Stats().stored < total) return 0;
+  return double(total) / seconds;
 }
 
 }  // namespace
 
+void RunPageLoad(const Options& o, Report& report);
+
 void RunWeb(const Options& o, Report& report) {
+  RunPageLoad(o, report);
+  const long burst = o.webBurst;
+  const double without = IngestRate(false, burst, o.webClients);
+  const double with = IngestRate(true, burst, o.webClients);
+  if (without <= 0 || with <= 0) {
+    report.Note("the ingest runs did not store every event");
+    return;
+  }
+  const double ratio = with / without;
+  report.Row(
+      "recorder's ingest of " + Num(static_cast<double>(burst)) +
+          " events, without / with the page under load",
+      Num(without) + " / " + Num(with) + " events/s (" + Num(ratio, 2) + ")",
+      ">= 0.95 of without", ratio >= 0.95);
+}
+
+void RunPageLoad(const Options& o, Report& report) {
   report.Section("Recorder's page: " + Num(o.webStations) +
                  " stations at one report a second, " + Num(o.webClients) +
                  " clients on the stream, 20 requests a second");
@@ -317,20 +392,6 @@ void RunWeb(const Options& o, Report& report) {
              Num(Percentile(load.arrivalMs, 50), 1) + " / " +
                  Num(arrivalP99, 1) + " ms",
              "p99 <= 200 ms", !load.arrivalMs.empty() && arrivalP99 <= 200);
-
-  const long burst = o.webBurst;
-  const double without = IngestSeconds(false, burst, o.webClients);
-  const double with = IngestSeconds(true, burst, o.webClients);
-  if (without <= 0 || with <= 0) {
-    report.Note("the ingest runs did not start");
-    return;
-  }
-  const double ratio = without / with;
-  report.Row("ingest of " + Num(static_cast<double>(burst)) +
-                 " events, without / with the page under load",
-             Num(burst / without) + " / " + Num(burst / with) + " events/s (" +
-                 Num(ratio, 2) + ")",
-             ">= 0.95 of without", ratio >= 0.95);
 }
 
 }  // namespace bench

@@ -1,6 +1,7 @@
 #include "recorder/web_service.h"
 
 #include <QDateTime>
+#include <QThread>
 #include <QTimer>
 
 #include "recorder/web_alarm_publisher.h"
@@ -46,31 +47,60 @@ bool WebService::Start(std::string& problem) {
   server_ = std::make_unique<HttpServer>(settings_.listen);
   api_ =
       std::make_unique<WebApi>(*server_, *state_, std::move(accounts), hooks_);
-  subscriber_ = std::make_unique<plant::PlantSubscriber>(settings_.broker,
-                                                         settings_.prefix);
-  connect(subscriber_.get(), &plant::PlantSubscriber::Received, this,
-          &WebService::Take);
-  connect(subscriber_.get(), &plant::PlantSubscriber::StateChanged, this,
-          [this](plant::BrokerState state, const QString&) {
-            brokerState_ = static_cast<int>(state);
-          });
-  // Shelvings end and silent stations are found without a message.
-  tick_ = new QTimer(this);
-  connect(tick_, &QTimer::timeout, this,
-          [this] { feed_->Tick(QDateTime::currentDateTime()); });
-  tick_->start(1000);
-  if (!subscriber_->Start()) {
-    problem = subscriber_->Problem().toStdString();
-    return false;
-  }
+  // The page's reading side runs on a thread of its own: its broker
+  // client delivers there, and the model, the alarms and the JSON are made
+  // there, so the recorder's own thread (ingest) never waits for them.
+  thread_ = std::make_unique<QThread>();
+  thread_->setObjectName(QStringLiteral("page"));
+  thread_->start();
+  context_ = new QObject;
+  context_->moveToThread(thread_.get());
+  bool started = false;
+  QMetaObject::invokeMethod(
+      context_,
+      [this, &started, &problem] {
+        subscriber_ = std::make_unique<plant::PlantSubscriber>(
+            settings_.broker, settings_.prefix);
+        connect(subscriber_.get(), &plant::PlantSubscriber::Received, context_,
+                [this](const std::vector<plant::ReceivedMessage>& batch) {
+                  Take(batch);
+                });
+        connect(subscriber_.get(), &plant::PlantSubscriber::StateChanged,
+                context_, [this](plant::BrokerState state, const QString&) {
+                  brokerState_ = static_cast<int>(state);
+                });
+        // Shelvings end and silent stations are found without a message.
+        tick_ = new QTimer(context_);
+        connect(tick_, &QTimer::timeout, context_,
+                [this] { feed_->Tick(QDateTime::currentDateTime()); });
+        tick_->start(1000);
+        started = subscriber_->Start();
+        if (!started) problem = subscriber_->Problem().toStdString();
+      },
+      Qt::BlockingQueuedConnection);
+  if (!started) return false;
   return server_->Start(problem);
 }
 
 void WebService::Stop() {
-  if (tick_) tick_->stop();
   if (state_) state_->Close();
   if (server_) server_->Stop();
-  if (subscriber_) subscriber_->Stop();
+  if (thread_) {
+    QMetaObject::invokeMethod(
+        context_,
+        [this] {
+          delete tick_;
+          tick_ = nullptr;
+          if (subscriber_) subscriber_->Stop();
+          subscriber_.reset();
+        },
+        Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete context_;
+    context_ = nullptr;
+    thread_.reset();
+  }
   if (publisher_) publisher_->Stop();
 }
 

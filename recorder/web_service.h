@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QThread>
 #include <QTimer>
 #include <memory>
 #include <mutex>
@@ -65,7 +66,9 @@ class WebService : public QObject {
   std::unique_ptr<plant::PlantSubscriber> subscriber_;
   std::unique_ptr<AlarmPublisher> publisher_;
   std::atomic<int> brokerState_{0};
-  QTimer* tick_ = nullptr;
+  std::unique_ptr<QThread> thread_;
+  QObject* context_ = nullptr;  // lives on thread_
+  QTimer* tick_ = nullptr;      // on thread_
   std::mutex metricsMutex_;
   std::string recorderMetrics_;
 };

@@ -322,7 +322,7 @@ void Throughput(int port, int reports, Report& report) {
              Num(off));
   report.Row("station log lines/s, publishing on", Num(on));
   report.Row("ratio on / off", Num(on / off, 3), ">= 0.90", on / off >= 0.9);
-  report.Row("  events of that burst left out (queue of 10,000)",
+  report.Row("  events of that burst left out (queue of 1,000,000)",
              Num(double(leftOut)));
 }
 

@@ -923,24 +923,43 @@ TEST_F(DaemonRuns, EveryEventReachesTheBrokerOnceThroughKillsWhileItWasAway) {
     EXPECT_EQ(daemon.EndWith(SIGKILL), -1);
   }
   {
+    const std::int64_t before = held();
     Child daemon;
     Launch(daemon);
     ASSERT_TRUE(Told("READY=1"));
+    // This run's recovery and start are in the outbox and acknowledged,
+    // and so is everything before them.
     ASSERT_TRUE(WaitFor([&] {
       sub.Poll();
       const mqtt::OutboxTally t = tally();
-      return t.events > kEarlier + 642 && t.unacknowledged == 0;
+      return t.events > kEarlier + 642 && t.events >= before + 2 &&
+             t.unacknowledged == 0;
     }));
     EXPECT_EQ(daemon.EndWith(SIGTERM), 0);
   }
   EXPECT_GE(duringReplay, 1);
-  const std::int64_t stored = held();
-  ASSERT_TRUE(sub.WaitFor([&] {
-    std::set<QString> ids;
-    for (const auto& m : sub.On(kEvents))
-      ids.insert(QJsonDocument::fromJson(m.payload)["id"].toString());
-    return std::int64_t(ids.size()) >= stored;
-  })) << stored;
+  // The stop's own two events (save, runStop) that the broker did not
+  // acknowledge within the stop's short wait stay in the outbox for the next
+  // start: kept, not lost, and no line of the log's.
+  const std::int64_t waiting = tally().unacknowledged;
+  EXPECT_LE(waiting, 2);
+  const std::int64_t stored = held() - waiting;
+  // Over ten thousand messages through a subscriber process: each read once,
+  // with time enough on a loaded machine.
+  std::set<QString> ids;
+  std::size_t read = 0;
+  ASSERT_TRUE(sub.WaitFor(
+      [&] {
+        const auto& all = sub.messages();
+        for (; read < all.size(); ++read) {
+          if (all[read].topic == kEvents)
+            ids.insert(
+                QJsonDocument::fromJson(all[read].payload)["id"].toString());
+        }
+        return std::int64_t(ids.size()) >= stored;
+      },
+      120000))
+      << ids.size() << " of " << stored;
 
   // Each id one payload; the log's lines, every run's, each in one event.
   std::map<QString, QByteArray> byId;

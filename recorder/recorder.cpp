@@ -20,6 +20,7 @@ namespace {
 
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 constexpr int kAsksPerTick = 200;
+constexpr std::int64_t kQuietTailMs = 3000;
 // A retention step holds the writer at most about this long.
 constexpr qint64 kRetentionStepMs = 50;
 
@@ -192,6 +193,11 @@ void Recorder::TakeEvent(Event&& event) {
   }
   RunState& run = runs_[key];
   run.usedMs = NowMs();
+  // Once the station has been quiet a moment, its newest run's tail is
+  // asked for: events the broker dropped at the end of a burst have no later
+  // event to show their gap. A station that keeps sending is never asked.
+  station->tailAsks = std::max(station->tailAsks, 1);
+  station->tailAskMs = std::max(station->tailAskMs, run.usedMs + kQuietTailMs);
   // The newest run is the one whose events are the newest: an older run
   // replayed does not take its place.
   Latest& latest = latestRun_[event.station];

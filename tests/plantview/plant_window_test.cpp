@@ -776,7 +776,9 @@ TEST_F(PlantWindowTest, AFloodOfLargeRetainedMessagesIsRefusedInBoundedMemory) {
   std::size_t most = before;
   ASSERT_TRUE(WaitFor([&] {
     most = std::max(most, hostile::ResidentBytes());
-    return w->Model().Dropped(plant::Fault::kTooLarge) == 400;
+    // Each of the 400 at least once: the view's second subscription after
+    // a connection brings the retained ones again on a slow machine.
+    return w->Model().Dropped(plant::Fault::kTooLarge) >= 400;
   })) << w->Model().Dropped();
   most = std::max(most, hostile::ResidentBytes());
   std::printf("resident before the view %.1f MB, at most %.1f MB after\n",

@@ -1,6 +1,6 @@
-// The second line of the box that the spec's "Ошибка открытия порта" opens:
-// in the current language, the port as the system was given it and why it
-// did not open.
+// The second line of the box that the program's own "Ошибка открытия порта"
+// opens: in the current language, the port as the system was given it and why
+// it did not open.
 #pragma once
 
 #include <exception>

@@ -129,7 +129,7 @@ TEST(NoticeBox, ShowsMarkupLiterally) {
       QMessageBox::Ok);
 }
 
-// A port that does not open: the spec's message, our line under it.
+// A port that does not open: the program's own message, our line under it.
 TEST(ErrorBox, APortOpenBoxHasTheDetailAsItsSecondLine) {
   WithTheBox(
       [] {

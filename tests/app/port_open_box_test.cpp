@@ -1,5 +1,5 @@
-// The box of a port that does not open: the spec's message first, then our
-// second line in the current language with the port as the system was given
+// The box of a port that does not open: the program's own message first, then
+// our second line in the current language with the port as the system was given
 // it and why it did not open, for each cause made real: a name with no
 // device, a port another program has open, a port another program holds
 // locked, a port the user may not open.
